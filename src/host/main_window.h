@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine_view.h"
+
+#include <QQuickWindow>
+
+#include <memory>
+
+namespace kavri::host {
+
+// The one main window; its content is the engine's view.
+class MainWindow : public QQuickWindow
+{
+    Q_OBJECT
+public:
+    // `appLibrary` names the library the engine runs (tests point it elsewhere).
+    explicit MainWindow(QString appLibrary = QStringLiteral("App"));
+    ~MainWindow() override;
+
+    kavri::engine::EngineView *engineView() const { return m_view.get(); }
+
+    // The window's frame as the program defines it before anything is shown.
+    static QRect initialFrame();
+
+private:
+    void setUp();
+
+    QString m_appLibrary;
+    std::unique_ptr<kavri::engine::EngineView> m_view;
+};
+
+} // namespace kavri::host
