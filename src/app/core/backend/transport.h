@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPair>
+#include <QUrl>
+
+#include <stdexcept>
+
+namespace kavri::backend {
+
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// One HTTP request as the backend client builds it. Header names compare case-insensitively.
+struct HttpRequest
+{
+    QByteArray method = "GET";
+    QUrl url;
+    HttpHeaders headers;
+    QByteArray body;
+
+    bool hasHeader(const QByteArray &name) const;
+    QByteArray header(const QByteArray &name) const;
+    // Replaces any header of that name.
+    void setHeader(const QByteArray &name, const QByteArray &value);
+    // Sets the header only when the caller has not set it already.
+    void setDefaultHeader(const QByteArray &name, const QByteArray &value);
+};
+
+struct HttpResponse
+{
+    int status = 0;
+    HttpHeaders headers;
+    QByteArray body;
+
+    QByteArray header(const QByteArray &name) const;
+};
+
+// The request never got an HTTP answer (host unreachable, connection refused, timed out).
+class TransportError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The one seam all network I/O of the backend client goes through; tests put a fake in its place.
+class Transport
+{
+public:
+    virtual ~Transport() = default;
+    // Completes with whatever status the server answered; throws TransportError without an answer.
+    virtual QCoro::Task<HttpResponse> send(HttpRequest request) = 0;
+};
+
+// What REST and storage requests need of the client: where to send them, and the headers that carry
+// the key and the current access token (renewing an expired token first).
+class RequestContext
+{
+public:
+    virtual ~RequestContext() = default;
+    virtual Transport &transport() = 0;
+    virtual QUrl restUrl() const = 0;    // base address + "/rest/v1"
+    virtual QUrl storageUrl() const = 0; // base address + "/storage/v1"
+    // Adds "apikey", "Authorization" and "X-Client-Info" unless the request already has them.
+    virtual QCoro::Task<HttpRequest> authorize(HttpRequest request) = 0;
+};
+
+} // namespace kavri::backend
