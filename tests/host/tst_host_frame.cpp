@@ -1,0 +1,81 @@
+#include "app_delegate.h"
+#include "main_window.h"
+#include "register_generated_plugins.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace kavri::host;
+
+namespace {
+const QStringList pluginOrder{
+    "DeepLinksPlugin", "NetworkReachabilityPlugin", "FilePanelsPlugin", "SecureStoragePlugin",
+    "LocationPlugin", "PackageInfoPlugin", "StandardDirectoriesPlugin", "SharingPlugin",
+    "KeyValueStorePlugin", "AppleSignInPlugin", "SqlitePlugin", "UrlOpeningPlugin", "VideoPlaybackPlugin"};
+
+QString binDir()
+{
+    return qEnvironmentVariable("KAVRI_BIN_DIR");
+}
+} // namespace
+
+class TestHostFrame : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { kavri::engine::PluginRegistry::global().reset(); }
+
+    void registersThePluginsInTheirOrder()
+    {
+        kavri::engine::PluginRegistry registry;
+        RegisterGeneratedPlugins(registry);
+        QCOMPARE(registry.pluginKeys(), pluginOrder);
+    }
+
+    void windowRegistersPluginsBeforeTheLibraryStarts()
+    {
+        MainWindow window(binDir() + "/libFakeApp.so");
+        QSignalSpy started(window.engineView(), &kavri::engine::EngineView::started);
+        QVERIFY(started.wait(5000));
+        // The library saw every plugin already registered when its entry point ran.
+        QCOMPARE(window.engineView()->rootItem()->property("pluginsAtStart").toStringList(), pluginOrder);
+        QCOMPARE(window.title(), QStringLiteral("Kavri"));
+        // The frame the window was given survives the content being set.
+        QCOMPARE(window.geometry().size(), MainWindow::initialFrame().size());
+        QCOMPARE(window.engineView()->rootItem()->parentItem(), window.contentItem());
+    }
+
+    void delegateEndsTheProgramWithTheLastWindow()
+    {
+        AppDelegate delegate;
+        QVERIFY(delegate.applicationShouldTerminateAfterLastWindowClosed());
+        QVERIFY(delegate.applicationSupportsSecureRestorableState());
+        QVERIFY(QGuiApplication::quitOnLastWindowClosed());
+    }
+
+    void hostProgramDoesNotLinkTheLibrary()
+    {
+        QProcess readelf;
+        readelf.start("readelf", {"-d", binDir() + "/KavriApp"});
+        QVERIFY(readelf.waitForFinished(10000));
+        const QString dynamic = QString::fromUtf8(readelf.readAllStandardOutput());
+        QVERIFY2(dynamic.contains("libKavriEngine.so"), qPrintable(dynamic));
+        QVERIFY2(!dynamic.contains("libApp.so"), qPrintable(dynamic));
+    }
+
+    void libraryExportsItsOneEntryPoint()
+    {
+        QProcess nm;
+        nm.start("nm", {"-D", "--defined-only", binDir() + "/libApp.so"});
+        QVERIFY(nm.waitForFinished(10000));
+        const QString symbols = QString::fromUtf8(nm.readAllStandardOutput());
+        QVERIFY2(symbols.contains(QRegularExpression("\\bT kavri_app_main$", QRegularExpression::MultilineOption)),
+                 "libApp.so must export kavri_app_main with C linkage");
+    }
+};
+
+QTEST_MAIN(TestHostFrame)
+#include "tst_host_frame.moc"
