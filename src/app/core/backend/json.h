@@ -1,0 +1,56 @@
+#pragma once
+
+// JSON of backend rows and bodies. nlohmann::json keeps an integer literal (5) apart from a fractional
+// one (5.0): `is_number_integer()` is true only for the first, `is_number_float()` only for the second,
+// and `dump()` writes them back the same way. QJsonValue cannot do that, so rows never go through it.
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+
+namespace kavri::backend {
+
+using Json = nlohmann::json;
+
+// A body that should be JSON and is not.
+class JsonFormatError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Answers larger than this many bytes are decoded on a worker thread.
+inline constexpr qsizetype kOffThreadDecodeBytes = 256 * 1024;
+
+// Parses on the calling thread. An empty body is a JSON null. Throws JsonFormatError.
+Json parseJson(const QByteArray &bytes);
+
+// Parses small bodies at once and large ones (> threshold bytes) on a worker thread; either way the
+// task completes on the thread that awaits it. Throws JsonFormatError.
+QCoro::Task<Json> decodeJson(QByteArray bytes, qsizetype threshold = kOffThreadDecodeBytes);
+
+// Compact UTF-8 text of a value ("5.0" stays "5.0").
+QByteArray dumpJson(const Json &value);
+
+// Text of a JSON string; for any other kind its compact JSON text ("null" for null).
+QString jsonText(const Json &value);
+
+} // namespace kavri::backend
+
+// QString converts to and from JSON strings directly: `Json{{"name", someQString}}`,
+// `row.at("id").get<QString>()` (which throws nlohmann's type_error unless the value is a string).
+namespace nlohmann {
+template<>
+struct adl_serializer<QString>
+{
+    static void to_json(json &j, const QString &value) { j = value.toStdString(); }
+    static void from_json(const json &j, QString &value)
+    {
+        value = QString::fromStdString(j.get_ref<const std::string &>());
+    }
+};
+} // namespace nlohmann
