@@ -65,6 +65,7 @@ QQmlEngine *ViewHarness::engine() const { return d->engine.get(); }
 QQuickWindow *ViewHarness::window() const { return d->window.get(); }
 QQuickItem *ViewHarness::root() const { return d->root; }
 QList<QQmlError> ViewHarness::warnings() const { return d->warnings; }
+QList<QQmlError> ViewHarness::takeWarnings() { return std::exchange(d->warnings, {}); }
 
 void ViewHarness::setContextProperty(const QString &name, QObject *value)
 {

@@ -51,6 +51,8 @@ public:
     void settle(int milliseconds = 0);
 
     QList<QQmlError> warnings() const;
+    // Hands over the warnings seen so far; a test that expects a warning takes it so it does not fail.
+    QList<QQmlError> takeWarnings();
 
 private:
     struct Data;
