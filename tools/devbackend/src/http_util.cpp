@@ -1,0 +1,272 @@
+#include "http_util.h"
+
+#include "jwt.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QJsonDocument>
+#include <QTcpSocket>
+#include <QUrlQuery>
+
+#include <cstdio>
+
+namespace kavri::devbackend {
+
+QByteArray HttpRequest::header(QByteArrayView name) const
+{
+    for (const auto &h : headers) {
+        if (QByteArrayView(h.first).compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    }
+    return {};
+}
+
+QList<QByteArray> HttpRequest::headerValues(QByteArrayView name) const
+{
+    QList<QByteArray> out;
+    for (const auto &h : headers) {
+        if (QByteArrayView(h.first).compare(name, Qt::CaseInsensitive) == 0)
+            out << h.second;
+    }
+    return out;
+}
+
+bool HttpRequest::hasQuery(const QString &key) const
+{
+    for (const auto &q : query) {
+        if (q.first == key)
+            return true;
+    }
+    return false;
+}
+
+QString HttpRequest::queryValue(const QString &key) const
+{
+    for (const auto &q : query) {
+        if (q.first == key)
+            return q.second;
+    }
+    return {};
+}
+
+HttpReply HttpReply::json(int status, const QByteArray &body)
+{
+    HttpReply r;
+    r.status = status;
+    r.body = body;
+    r.headers << qMakePair(QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8"));
+    return r;
+}
+
+HttpReply HttpReply::json(int status, const QJsonObject &body)
+{
+    return json(status, QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+
+HttpReply HttpReply::empty(int status)
+{
+    HttpReply r;
+    r.status = status;
+    return r;
+}
+
+HttpReply &HttpReply::withHeader(const QByteArray &name, const QByteArray &value)
+{
+    for (auto &h : headers) {
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0) {
+            h.second = value;
+            return *this;
+        }
+    }
+    headers << qMakePair(name, value);
+    return *this;
+}
+
+QByteArray HttpReply::header(QByteArrayView name) const
+{
+    for (const auto &h : headers) {
+        if (QByteArrayView(h.first).compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    }
+    return {};
+}
+
+HttpReply restError(int status, const QString &code, const QString &message, const QString &details,
+                    const QString &hint)
+{
+    QJsonObject o;
+    o.insert(u"code", code);
+    o.insert(u"message", message);
+    o.insert(u"details", details.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(details));
+    o.insert(u"hint", hint.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(hint));
+    return HttpReply::json(status, o);
+}
+
+int httpStatusForSqlState(const QByteArray &s, bool authenticated)
+{
+    if (s == "23503" || s == "23505")
+        return 409;
+    if (s == "42501")
+        return authenticated ? 403 : 401;
+    if (s == "42P01" || s == "42883")
+        return 404;
+    if (s == "P0001")
+        return 400;
+    if (s == "25006")  // read-only transaction
+        return 405;
+    if (s == "53400")
+        return 500;
+    if (s.startsWith("08") || s.startsWith("53"))
+        return 503;
+    if (s.startsWith("09") || s.startsWith("0L") || s.startsWith("0P") || s.startsWith("28"))
+        return 403;
+    if (s.startsWith("2D") || s.startsWith("3B") || s.startsWith("39") || s.startsWith("XX")
+        || s.startsWith("58") || s.startsWith("F0") || s.startsWith("HV") || s.startsWith("P0"))
+        return 500;
+    return 400;
+}
+
+HttpReply restErrorFromDb(const DbError &error, bool authenticated)
+{
+    return restError(httpStatusForSqlState(error.sqlState, authenticated), QString::fromLatin1(error.sqlState),
+                     error.message, error.details, error.hint);
+}
+
+void logLine(const QString &line)
+{
+    const auto bytes = line.toUtf8();
+    std::fprintf(stderr, "%s\n", bytes.constData());
+    std::fflush(stderr);
+}
+
+void ServerContext::addRoute(const QString &prefix, RouteHandler handler)
+{
+    server->addRoute(prefix, std::move(handler));
+}
+
+QByteArray bearerToken(const HttpRequest &request)
+{
+    const auto auth = request.header("authorization").trimmed();
+    if (auth.size() > 7 && auth.left(7).compare("bearer ", Qt::CaseInsensitive) == 0)
+        return auth.mid(7).trimmed();
+    return {};
+}
+
+CallerCheck checkCaller(const HttpRequest &request, const Config &config)
+{
+    CallerCheck c;
+    QByteArray key = request.header("apikey");
+    if (key.isEmpty())
+        key = request.queryValue(QStringLiteral("apikey")).toUtf8();
+    if (key.isEmpty()) {
+        c.error = HttpReply::json(401, QJsonObject{{u"message"_qs, u"No API key found in request"_qs}});
+        return c;
+    }
+    const bool isPublishable = constantTimeEquals(key, config.publishableKey);
+    const bool isService = !config.serviceRoleKey.isEmpty() && constantTimeEquals(key, config.serviceRoleKey);
+    if (!isPublishable && !isService) {
+        c.error = HttpReply::json(401, QJsonObject{{u"message"_qs, u"Invalid authentication credentials"_qs}});
+        return c;
+    }
+    c.role.method = QString::fromLatin1(request.method);
+    c.role.path = request.path;
+    const auto token = bearerToken(request);
+    if (token.isEmpty() || constantTimeEquals(token, key)) {
+        c.role.role = isService ? QStringLiteral("service_role") : QStringLiteral("anon");
+        c.role.claims = QJsonObject{{u"role"_qs, c.role.role}};
+        c.ok = true;
+        return c;
+    }
+    const auto check = verifyJwt(token, config.jwtSecret);
+    if (!check.ok) {
+        c.error = restError(401, QStringLiteral("PGRST301"), check.error);
+        c.error.withHeader("WWW-Authenticate",
+                           "Bearer error=\"invalid_token\", error_description=\"" + check.error.toUtf8() + "\"");
+        return c;
+    }
+    const auto role = check.claims.value(u"role").toString(QStringLiteral("anon"));
+    static const QStringList known = {QStringLiteral("anon"), QStringLiteral("authenticated"),
+                                      QStringLiteral("service_role")};
+    if (!known.contains(role)) {
+        c.error = restError(401, QStringLiteral("PGRST301"), QStringLiteral("JWT role is not allowed"));
+        return c;
+    }
+    c.role.role = role;
+    c.role.claims = check.claims;
+    c.signedIn = role != u"anon";
+    c.ok = true;
+    return c;
+}
+
+HttpServer::HttpServer(QObject *parent) : QAbstractHttpServer(parent) {}
+
+void HttpServer::addRoute(const QString &prefix, RouteHandler handler)
+{
+    m_routes << qMakePair(prefix, std::move(handler));
+}
+
+HttpReply HttpServer::dispatch(const HttpRequest &request) const
+{
+    const RouteHandler *best = nullptr;
+    qsizetype bestLength = -1;
+    for (const auto &r : m_routes) {
+        const auto &p = r.first;
+        const bool match = request.path == p || request.path.startsWith(p + u'/') || p == u"/";
+        if (match && p.size() > bestLength) {
+            best = &r.second;
+            bestLength = p.size();
+        }
+    }
+    if (!best)
+        return HttpReply::json(404, QJsonObject{{u"message"_qs, u"no Route matched with those values"_qs}});
+    return (*best)(request);
+}
+
+static QByteArray methodName(QHttpServerRequest::Method m)
+{
+    switch (m) {
+    case QHttpServerRequest::Method::Get: return "GET";
+    case QHttpServerRequest::Method::Put: return "PUT";
+    case QHttpServerRequest::Method::Delete: return "DELETE";
+    case QHttpServerRequest::Method::Post: return "POST";
+    case QHttpServerRequest::Method::Head: return "HEAD";
+    case QHttpServerRequest::Method::Options: return "OPTIONS";
+    case QHttpServerRequest::Method::Patch: return "PATCH";
+    default: return "UNKNOWN";
+    }
+}
+
+bool HttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    HttpRequest r;
+    r.method = methodName(request.method());
+    r.url = request.url();
+    r.path = r.url.path(QUrl::FullyDecoded);
+    // Keys and values are decoded fully; "+" stays "+" (clients send a real plus as %2B).
+    const QUrlQuery q(r.url);
+    for (const auto &item : q.queryItems(QUrl::FullyDecoded))
+        r.query << item;
+    r.headers = request.headers();
+    r.body = request.body();
+    r.remoteAddress = request.remoteAddress();
+
+    HttpReply reply = dispatch(r);
+
+    auto responder = makeResponder(request, socket);
+    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
+    for (const auto &h : reply.headers)
+        responder.writeHeader(h.first, h.second);
+    const bool noBody = r.method == "HEAD" || reply.status == 204 || reply.status == 304;
+    responder.writeHeader("Content-Length", noBody ? QByteArray("0") : QByteArray::number(reply.body.size()));
+    responder.writeBody(noBody ? QByteArray() : reply.body);
+    logLine(QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(r.method), r.path).arg(reply.status));
+    return true;
+}
+
+void HttpServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    auto responder = makeResponder(request, socket);
+    responder.write(QHttpServerResponder::StatusCode::NotFound);
+}
+
+} // namespace kavri::devbackend

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "config.h"
+#include "db.h"
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+namespace kavri::devbackend {
+
+using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+// What a route handler sees of a request (decoded once, copied so handlers may keep it).
+struct HttpRequest {
+    QByteArray method;                      // "GET", "POST", …
+    QString path;                           // percent-decoded path, e.g. "/rest/v1/products"
+    QUrl url;
+    QList<QPair<QString, QString>> query;   // fully decoded key/value pairs, in order
+    HeaderList headers;
+    QByteArray body;
+    QHostAddress remoteAddress;
+
+    QByteArray header(QByteArrayView name) const;           // case-insensitive; empty if absent
+    QList<QByteArray> headerValues(QByteArrayView name) const;
+    bool hasQuery(const QString &key) const;
+    QString queryValue(const QString &key) const;           // first value or empty
+};
+
+struct HttpReply {
+    int status = 200;
+    HeaderList headers;
+    QByteArray body;
+
+    static HttpReply json(int status, const QByteArray &body);
+    static HttpReply json(int status, const QJsonObject &body);
+    static HttpReply empty(int status);
+    HttpReply &withHeader(const QByteArray &name, const QByteArray &value);
+    QByteArray header(QByteArrayView name) const;
+};
+
+using RouteHandler = std::function<HttpReply(const HttpRequest &)>;
+
+// The REST error body {code, details, hint, message}; empty details/hint become null.
+HttpReply restError(int status, const QString &code, const QString &message,
+                    const QString &details = {}, const QString &hint = {});
+// The HTTP status the hosted REST service gives a database error (SQLSTATE), given whether the
+// caller was signed in (42501 is 401 for anonymous callers, 403 otherwise).
+int httpStatusForSqlState(const QByteArray &sqlState, bool authenticated);
+HttpReply restErrorFromDb(const DbError &error, bool authenticated);
+
+// One log line on stderr (no tokens or passwords go here).
+void logLine(const QString &line);
+
+class HttpServer;
+
+// What every part of the server shares; handed to the register functions.
+struct ServerContext {
+    Config config;
+    Db *db = nullptr;
+    HttpServer *server = nullptr;
+
+    // Routes every request whose path equals prefix or starts with prefix + "/" to handler.
+    // The longest matching prefix wins.
+    void addRoute(const QString &prefix, RouteHandler handler);
+};
+
+// Who is calling, from the apikey and Authorization headers (or the apikey query parameter).
+struct CallerCheck {
+    bool ok = false;
+    RequestRole role;       // valid when ok
+    bool signedIn = false;  // a user token (not the bare key)
+    HttpReply error;        // valid when !ok: 401 with the gateway's or the JWT body
+};
+// Requires a known apikey; a bearer that is not the key must be a valid HS256 token.
+CallerCheck checkCaller(const HttpRequest &request, const Config &config);
+// The raw bearer token of the Authorization header (empty when none).
+QByteArray bearerToken(const HttpRequest &request);
+
+// The HTTP server: dispatches to the routes by path prefix, logs one line per request.
+class HttpServer : public QAbstractHttpServer
+{
+    Q_OBJECT
+public:
+    explicit HttpServer(QObject *parent = nullptr);
+    void addRoute(const QString &prefix, RouteHandler handler);
+    // Runs the routing without a socket (used by tests and by handleRequest).
+    HttpReply dispatch(const HttpRequest &request) const;
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    QList<QPair<QString, RouteHandler>> m_routes;
+};
+
+} // namespace kavri::devbackend
