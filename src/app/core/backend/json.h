@@ -14,7 +14,9 @@
 
 namespace kavri::backend {
 
-using Json = nlohmann::json;
+// Objects keep their keys in the order written or received (as the backend sends them, and as callers
+// build bodies), like the maps of the official clients.
+using Json = nlohmann::ordered_json;
 
 // A body that should be JSON and is not.
 class JsonFormatError : public std::runtime_error
@@ -47,10 +49,15 @@ namespace nlohmann {
 template<>
 struct adl_serializer<QString>
 {
-    static void to_json(json &j, const QString &value) { j = value.toStdString(); }
-    static void from_json(const json &j, QString &value)
+    template<typename BasicJson>
+    static void to_json(BasicJson &j, const QString &value)
     {
-        value = QString::fromStdString(j.get_ref<const std::string &>());
+        j = value.toStdString();
+    }
+    template<typename BasicJson>
+    static void from_json(const BasicJson &j, QString &value)
+    {
+        value = QString::fromStdString(j.template get_ref<const std::string &>());
     }
 };
 } // namespace nlohmann
