@@ -1,0 +1,52 @@
+#include "auth_exception.h"
+
+#include "json.h"
+
+namespace kavri::backend {
+
+AuthException::AuthException(QString message, std::optional<int> status, QString code)
+    : m_message(std::move(message))
+    , m_status(status)
+    , m_code(std::move(code))
+{
+    const QString null = QString::fromLatin1("null");
+    m_text = QString::fromLatin1("AuthException(message: %1, statusCode: %2, code: %3)")
+                 .arg(m_message, m_status ? QString::number(*m_status) : null,
+                      m_code.isEmpty() ? null : m_code);
+    m_utf8 = m_text.toUtf8();
+}
+
+AuthException AuthException::fromResponse(const HttpResponse &response)
+{
+    Json body;
+    try {
+        body = parseJson(response.body);
+    } catch (const JsonFormatError &) {
+    }
+    QString message;
+    QString code;
+    if (body.is_object()) {
+        for (const char *key : {"msg", "message", "error_description", "error"}) {
+            const auto it = body.find(key);
+            if (it != body.end() && it->is_string() && !it->get_ref<const std::string &>().empty()) {
+                message = it->get<QString>();
+                break;
+            }
+        }
+        const auto errorCode = body.find("error_code");
+        const auto textCode = body.find("code");
+        if (errorCode != body.end() && errorCode->is_string())
+            code = errorCode->get<QString>();
+        else if (textCode != body.end() && textCode->is_string())
+            code = textCode->get<QString>();
+    }
+    if (message.isEmpty()) {
+        const QByteArray text = response.body.trimmed();
+        message = !text.isEmpty() && !body.is_object()
+                      ? QString::fromUtf8(text)
+                      : QString::fromLatin1("Request failed with status %1").arg(response.status);
+    }
+    return AuthException(message, response.status, code);
+}
+
+} // namespace kavri::backend

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "transport.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+namespace kavri::backend {
+
+// A failure of the auth service, or one the client raises about auth itself. Its text (what(),
+// toString()) is what screens show after their own prefix:
+//   AuthException(message: <message>, statusCode: <status>, code: <code>)
+// with "null" for a missing status or code.
+class AuthException : public std::exception
+{
+public:
+    explicit AuthException(QString message, std::optional<int> status = std::nullopt,
+                           QString code = QString());
+
+    // From a non-2xx answer: the message from "msg", "message", "error_description" or "error",
+    // the code from "error_code" or a text "code".
+    static AuthException fromResponse(const HttpResponse &response);
+
+    const QString &message() const { return m_message; }
+    // HTTP status, none for failures the client raises itself.
+    std::optional<int> status() const { return m_status; }
+    // The service's error code ("invalid_credentials"), empty when it gave none.
+    const QString &code() const { return m_code; }
+    // The service was there but could not answer (5xx): worth trying again later.
+    bool isRetryable() const { return m_status && *m_status >= 500; }
+
+    QString toString() const { return m_text; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    std::optional<int> m_status;
+    QString m_code;
+    QString m_text;
+    QByteArray m_utf8;
+};
+
+} // namespace kavri::backend

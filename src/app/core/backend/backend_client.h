@@ -1,0 +1,93 @@
+#pragma once
+
+#include "auth_client.h"
+#include "backend_config.h"
+#include "link_handler.h"
+#include "postgrest_client.h"
+#include "realtime_auth.h"
+#include "session_storage.h"
+#include "transport.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+
+#include <memory>
+
+namespace kavri::backend {
+
+// What the client is built on: the network, the secure store and the source of returning links.
+struct BackendDependencies
+{
+    std::shared_ptr<Transport> transport;
+    std::shared_ptr<SessionStorage> sessionStorage;
+    std::shared_ptr<LinkSource> links; // may be null: no links are watched
+    AuthOptions authOptions;
+};
+
+// The one client of the backend: auth, REST and remote procedures, storage and the realtime
+// token. Every REST and storage request gets the key and the current access token through
+// authorize().
+class BackendClient : public QObject, public RequestContext
+{
+    Q_OBJECT
+public:
+    BackendClient(BackendConfig config, BackendDependencies dependencies, QObject *parent = nullptr);
+    ~BackendClient() override;
+
+    // Creates the process-wide client and starts it (start()). Does nothing when it exists already.
+    static QCoro::Task<void> initialize(BackendConfig config, BackendDependencies dependencies);
+    static bool isInitialized();
+    // The process-wide client; throws std::logic_error before initialize().
+    static BackendClient &instance();
+
+    // Restores the stored session (no network call; the initial-session event is out when this
+    // completes), starts watching returning links and starts the background recovery.
+    QCoro::Task<void> start();
+
+    const BackendConfig &config() const { return m_config; }
+    AuthClient &auth() { return *m_auth; }
+
+    std::optional<AuthSession> currentSession() const { return m_auth->currentSession(); }
+    std::optional<AuthUser> currentUser() const { return m_auth->currentUser(); }
+    [[nodiscard]] Subscription onAuthStateChange(EventStream<AuthEvent>::Listener listener)
+    {
+        return m_auth->onAuthStateChange(std::move(listener));
+    }
+    [[nodiscard]] Subscription onAuthError(EventStream<AuthException>::Listener listener)
+    {
+        return m_auth->onAuthError(std::move(listener));
+    }
+
+    // REST: a query on a table, and remote procedures (POST /rpc/<function>).
+    QueryBuilder from(const QString &table) const { return m_rest.from(table); }
+    QCoro::Task<Json> rpc(QString function, Json params = Json::object()) const
+    {
+        return m_rest.rpc(function, std::move(params));
+    }
+
+    // A link that opened the program (the browser returning from a sign-in).
+    QCoro::Task<void> handleLink(QUrl link);
+
+    // The realtime connection's token follows the session from now on.
+    void setRealtimeAuth(RealtimeAuth *realtime) { m_realtimeToken.attach(realtime); }
+    const QString &realtimeAccessToken() const { return m_realtimeToken.token(); }
+
+    // RequestContext
+    Transport &transport() override { return *m_transport; }
+    QUrl restUrl() const override { return m_config.restUrl(); }
+    QUrl storageUrl() const override { return m_config.storageUrl(); }
+    QCoro::Task<HttpRequest> authorize(HttpRequest request) override;
+
+private:
+    BackendConfig m_config;
+    std::shared_ptr<Transport> m_transport;
+    std::shared_ptr<SessionStorage> m_sessionStorage;
+    std::shared_ptr<LinkSource> m_links;
+    std::unique_ptr<AuthClient> m_auth;
+    PostgrestClient m_rest;
+    RealtimeTokenFollower m_realtimeToken;
+    Subscription m_realtimeListener;
+    bool m_started = false;
+};
+
+} // namespace kavri::backend
