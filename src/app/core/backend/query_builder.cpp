@@ -130,6 +130,11 @@ QueryBuilder &QueryBuilder::select(const QString &columns)
     return *this;
 }
 
+QueryBuilder &QueryBuilder::select()
+{
+    return select(QString::fromLatin1("*"));
+}
+
 QueryBuilder &QueryBuilder::insert(Json values)
 {
     m_method = "POST";

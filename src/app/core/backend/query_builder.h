@@ -31,7 +31,8 @@ public:
     QueryBuilder(RequestContext &context, const QString &table);
 
     // Columns to read (or to read back after a write). Blanks outside double quotes are dropped.
-    QueryBuilder &select(const QString &columns = QStringLiteral("*"));
+    QueryBuilder &select(const QString &columns);
+    QueryBuilder &select(); // all columns: "*"
 
     // POST one row (an object) or several (an array; then also columns="c1","c2" as the clients send).
     QueryBuilder &insert(Json values);
