@@ -44,7 +44,8 @@ bool DeepLinksPlugin::isAppLink(const QString &text)
     if (text.isEmpty() || text.size() > MaxLinkLength)
         return false;
     const QUrl url(text, QUrl::StrictMode);
-    return url.isValid() && url.scheme().compare(QLatin1String("kavriapp"), Qt::CaseInsensitive) == 0;
+    return url.isValid() && url.scheme().compare(QLatin1String("kavriapp"), Qt::CaseInsensitive) == 0
+           && (!url.host().isEmpty() || !url.path().isEmpty());
 }
 
 QStringList DeepLinksPlugin::linksIn(const QStringList &arguments)
