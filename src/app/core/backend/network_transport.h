@@ -1,0 +1,36 @@
+#pragma once
+
+#include "transport.h"
+
+#include <QObject>
+
+#include <chrono>
+
+class QNetworkAccessManager;
+
+namespace kavri::backend {
+
+// The real transport: QNetworkAccessManager on the thread that created it. Any HTTP status is an
+// answer (the caller decides what a failure is); no answer at all (refused, unreachable, TLS failure,
+// nothing received for `transferTimeout`) throws TransportError.
+class NetworkTransport : public QObject, public Transport
+{
+    Q_OBJECT
+
+public:
+    explicit NetworkTransport(QObject *parent = nullptr);
+    // Uses `manager` (not owned) instead of a manager of its own.
+    explicit NetworkTransport(QNetworkAccessManager *manager, QObject *parent = nullptr);
+    ~NetworkTransport() override;
+
+    void setTransferTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+    std::chrono::milliseconds transferTimeout() const { return m_timeout; }
+
+    QCoro::Task<HttpResponse> send(HttpRequest request) override;
+
+private:
+    QNetworkAccessManager *m_manager;
+    std::chrono::milliseconds m_timeout{30000};
+};
+
+} // namespace kavri::backend
