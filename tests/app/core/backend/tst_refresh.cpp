@@ -1,0 +1,190 @@
+// Renewal of the access token: before requests, ahead of expiry, one at a time, and what a refused
+// or unreachable auth service does to the session.
+
+#include "tst_auth_fixture.h"
+
+using namespace kavri::backend;
+using namespace kavri::test;
+
+namespace {
+HttpRequest restRequest()
+{
+    HttpRequest request;
+    request.url = QUrl(kBase + QStringLiteral("/rest/v1/products?select=*"));
+    return request;
+}
+
+// Starts `count` requests together and waits for all of them.
+QCoro::Task<QList<HttpRequest>> authorizeAll(BackendClient *client, int count)
+{
+    std::vector<QCoro::Task<HttpRequest>> running;
+    for (int i = 0; i < count; ++i)
+        running.push_back(client->authorize(restRequest()));
+    QList<HttpRequest> done;
+    for (auto &task : running)
+        done.append(co_await std::move(task));
+    co_return done;
+}
+} // namespace
+
+class RefreshTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void concurrentRequestsShareOneRenewal()
+    {
+        ClientHarness h;
+        h.store(sessionAnswer(QStringLiteral("old-access"), QStringLiteral("refresh-1"), nowSecs() - 10));
+        // Only the restore, so the requests themselves find the expired token.
+        runTask(h.auth().restoreSession());
+        h.transport->respondJson(200, sessionAnswer(QStringLiteral("new-access"), QStringLiteral("refresh-2")));
+
+        const QList<HttpRequest> requests = runTask(authorizeAll(h.client.get(), 100));
+
+        QCOMPARE(requests.size(), 100);
+        for (const HttpRequest &r : requests)
+            QCOMPARE(r.header("Authorization"), QByteArray("Bearer new-access"));
+        settle();
+        QCOMPARE(h.requestsTo(QStringLiteral("/token"), QStringLiteral("refresh_token")), 1);
+        QCOMPARE(h.transport->requestCount(), 1);
+        QCOMPARE(h.eventNames().count(QStringLiteral("tokenRefreshed+session")), 1);
+    }
+
+    void tokenAboutToExpireIsRenewedBeforeTheRequest()
+    {
+        ClientHarness h;
+        // Within the renewal margin, though not yet expired.
+        h.store(sessionAnswer(QStringLiteral("old-access"), QStringLiteral("refresh-1"), nowSecs() + 30));
+        runTask(h.auth().restoreSession());
+        h.transport->respondJson(200, sessionAnswer(QStringLiteral("new-access"), QStringLiteral("refresh-2")));
+        const HttpRequest request = runTask(h.client->authorize(restRequest()));
+        QCOMPARE(request.header("Authorization"), QByteArray("Bearer new-access"));
+    }
+
+    void freshTokenGoesWithoutRenewal()
+    {
+        ClientHarness h;
+        h.store(sessionAnswer(QStringLiteral("access-1"), QStringLiteral("refresh-1")));
+        h.start();
+        const HttpRequest request = runTask(h.client->authorize(restRequest()));
+        QCOMPARE(request.header("Authorization"), QByteArray("Bearer access-1"));
+        QCOMPARE(h.transport->requestCount(), 0);
+    }
+
+    void renewsOnItsOwnAheadOfExpiry()
+    {
+        AuthOptions options = ClientHarness::fastRetries();
+        options.expiryMarginSecs = 90;
+        ClientHarness h(options);
+        // Due for renewal in about one second.
+        h.store(sessionAnswer(QStringLiteral("old-access"), QStringLiteral("refresh-1"), nowSecs() + 91));
+        h.transport->respondJson(200, sessionAnswer(QStringLiteral("new-access"), QStringLiteral("refresh-2")));
+        h.start();
+        QCOMPARE(h.transport->requestCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(h.eventNames().size(), 2, 5000);
+        QCOMPARE(h.eventNames().at(1), QStringLiteral("tokenRefreshed+session"));
+        QCOMPARE(h.client->currentSession()->accessToken(), QStringLiteral("new-access"));
+        QCOMPARE(h.requestsTo(QStringLiteral("/token"), QStringLiteral("refresh_token")), 1);
+    }
+
+    void refusedRenewalSignsOut_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("unknown refresh token") << 400 << QByteArray(R"({"code":"refresh_token_not_found","message":"Invalid Refresh Token: Refresh Token Not Found"})");
+        QTest::newRow("already used") << 400 << QByteArray(R"({"code":"refresh_token_already_used","message":"Invalid Refresh Token: Already Used"})");
+        QTest::newRow("session gone") << 403 << QByteArray(R"({"code":"session_not_found","message":"Session not found"})");
+    }
+    void refusedRenewalSignsOut()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        ClientHarness h;
+        h.store(sessionAnswer(QStringLiteral("old-access"), QStringLiteral("refresh-1"), nowSecs() - 10));
+        runTask(h.auth().restoreSession());
+        h.transport->respond({status, {}, body});
+
+        // The request that found the expired token goes out as anonymous.
+        const HttpRequest request = runTask(h.client->authorize(restRequest()));
+        QCOMPARE(request.header("Authorization"), "Bearer " + kKey.toUtf8());
+        QVERIFY(!h.client->currentSession());
+        QCOMPARE(h.eventNames().last(), QStringLiteral("signedOut"));
+        QVERIFY(!h.storage->contains(kSessionKey));
+        settle();
+        QCOMPARE(h.transport->requestCount(), 1); // no retry of a refused token
+    }
+
+    void unreachableServiceKeepsTheSessionAndRetries_data()
+    {
+        QTest::addColumn<bool>("noAnswer");
+        QTest::addColumn<int>("status");
+        QTest::newRow("no connection") << true << 0;
+        QTest::newRow("service unavailable") << false << 503;
+        QTest::newRow("gateway error") << false << 502;
+    }
+    void unreachableServiceKeepsTheSessionAndRetries()
+    {
+        QFETCH(bool, noAnswer);
+        QFETCH(int, status);
+        ClientHarness h;
+        h.store(sessionAnswer(QStringLiteral("old-access"), QStringLiteral("refresh-1"), nowSecs() - 10));
+        if (noAnswer)
+            h.transport->failNext();
+        else
+            h.transport->respond({status, {}, QByteArray("upstream unavailable")});
+        h.transport->respondJson(200, sessionAnswer(QStringLiteral("new-access"), QStringLiteral("refresh-2")));
+        h.start();
+
+        QTRY_COMPARE(h.requestsTo(QStringLiteral("/token"), QStringLiteral("refresh_token")), 2);
+        QTRY_COMPARE(h.eventNames(), (QStringList{QStringLiteral("initialSession+session"),
+                                                  QStringLiteral("tokenRefreshed+session")}));
+        QCOMPARE(h.client->currentSession()->accessToken(), QStringLiteral("new-access"));
+        // Both tries used the kept session's refresh token.
+        for (const HttpRequest &r : h.transport->requests())
+            QCOMPARE(js(jsonBody(r)), js({{"refresh_token", "refresh-1"}}));
+    }
+
+    void requestDuringOutageKeepsTheCurrentToken()
+    {
+        ClientHarness h;
+        h.store(sessionAnswer(QStringLiteral("old-access"), QStringLiteral("refresh-1"), nowSecs() - 10));
+        runTask(h.auth().restoreSession());
+        h.transport->failNext();
+        const HttpRequest request = runTask(h.client->authorize(restRequest()));
+        QCOMPARE(request.header("Authorization"), QByteArray("Bearer old-access"));
+        QCOMPARE(h.client->currentSession()->accessToken(), QStringLiteral("old-access"));
+        QVERIFY(h.storage->contains(kSessionKey));
+    }
+
+    void renewalFinishingAfterSignOutIsDropped()
+    {
+        ClientHarness h;
+        h.store(sessionAnswer(QStringLiteral("old-access"), QStringLiteral("refresh-1"), nowSecs() - 10));
+        runTask(h.auth().restoreSession());
+        h.transport->respondJson(200, sessionAnswer(QStringLiteral("new-access"), QStringLiteral("refresh-2")));
+        h.transport->respond({204, {}, {}});
+
+        auto renewal = h.auth().refreshSession(); // under way, its answer not yet in
+        runTask(h.auth().signOut());
+        try {
+            runTask(std::move(renewal));
+        } catch (...) {
+        }
+        settle();
+        QVERIFY(!h.client->currentSession());
+        QCOMPARE(h.eventNames(), (QStringList{QStringLiteral("initialSession+session"), QStringLiteral("signedOut")}));
+        QVERIFY(!h.storage->contains(kSessionKey));
+    }
+
+    void refreshSessionWithoutSessionFails()
+    {
+        ClientHarness h;
+        h.start();
+        QVERIFY_THROWS_EXCEPTION(AuthException, runTask(h.auth().refreshSession()));
+        QCOMPARE(h.transport->requestCount(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(RefreshTest)
+#include "tst_refresh.moc"
