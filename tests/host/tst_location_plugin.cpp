@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(run.call(QStringLiteral("isServiceEnabled")), QVariant(true));
         QCOMPARE(run.call(QStringLiteral("checkPermission")), QVariant(QStringLiteral("whileInUse")));
         QCOMPARE(run.call(QStringLiteral("requestPermission")), QVariant(QStringLiteral("whileInUse")));
-        const QVariantMap position = run.call(QStringLiteral("getCurrentPosition"), {{"timeoutMs", 5000}}).toMap();
+        const QVariantMap position = run.call(QStringLiteral("getCurrentPosition"), {{"accuracy", "medium"}, {"timeoutMs", 5000}}).toMap();
         QCOMPARE(position.value("latitude").toDouble(), 0.347596);
         QCOMPARE(position.value("longitude").toDouble(), 32.582520);
         QCOMPARE(position.value("accuracy").toDouble(), 65.0);
@@ -229,6 +229,8 @@ private slots:
         QTest::newRow("zero time limit") << "getCurrentPosition" << QVariantMap{{"timeoutMs", 0}} << ErrorCode::BadArguments;
         QTest::newRow("fractional time limit") << "getCurrentPosition" << QVariantMap{{"timeoutMs", 1.5}}
                                                << ErrorCode::BadArguments;
+        QTest::newRow("other accuracy") << "getCurrentPosition" << QVariantMap{{"accuracy", "best"}}
+                                        << ErrorCode::BadArguments;
         QTest::newRow("distance without end") << "distanceBetween"
                                               << QVariantMap{{"startLatitude", 1}, {"startLongitude", 2}}
                                               << ErrorCode::BadArguments;

@@ -89,6 +89,9 @@ QVariant positionToVariant(const QGeoPositionInfo &info)
 
 int timeoutOf(const QVariantMap &args)
 {
+    // Medium is the one accuracy the desktop offers.
+    if (args.contains(QStringLiteral("accuracy")) && plugin::requireString(args, QStringLiteral("accuracy")) != QLatin1String("medium"))
+        plugin::failBadArguments(QStringLiteral("accuracy must be \"medium\""));
     if (!args.contains(QStringLiteral("timeoutMs")))
         return LocationPlugin::DefaultTimeoutMs;
     const qint64 timeout = plugin::requireInteger(args, QStringLiteral("timeoutMs"));
