@@ -429,6 +429,9 @@ QCoro::Task<void> AuthClient::signOut()
 {
     const QString accessToken = m_session ? m_session->accessToken() : QString();
     signOutLocally();
+    // The stored session is gone before the service hears of the sign-out.
+    while (m_drainingStorage)
+        co_await qCoro(this, &AuthClient::storageDrained);
     if (accessToken.isEmpty())
         co_return;
     try {
@@ -554,6 +557,7 @@ QCoro::Task<void> AuthClient::drainStorage()
         }
     }
     m_drainingStorage = false;
+    Q_EMIT storageDrained();
 }
 
 } // namespace kavri::backend

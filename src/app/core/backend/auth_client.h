@@ -104,6 +104,8 @@ public:
 Q_SIGNALS:
     // A renewal has finished (either way); wakes requests that waited for it.
     void renewalSettled();
+    // Every pending write or removal of the stored session has reached the secure store.
+    void storageDrained();
 
 private:
     struct Renewal

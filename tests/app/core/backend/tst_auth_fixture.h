@@ -8,6 +8,7 @@
 #include "support/async.h"
 #include "support/fake_transport.h"
 
+#include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QTest>
 
@@ -60,6 +61,27 @@ inline QString storedText(const backend::Json &json)
     return QString::fromUtf8(backend::dumpJson(json));
 }
 
+// The in-memory store, optionally finishing each write and removal on a later turn of the event
+// loop, as the platform's store does.
+class TestStorage : public backend::MemorySessionStorage
+{
+public:
+    bool deferred = false;
+
+    QCoro::Task<void> write(QString key, QString value) override
+    {
+        if (deferred)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_await MemorySessionStorage::write(key, value);
+    }
+    QCoro::Task<void> remove(QString key) override
+    {
+        if (deferred)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_await MemorySessionStorage::remove(key);
+    }
+};
+
 class RecordingLinks : public backend::LinkSource
 {
 public:
@@ -86,7 +108,7 @@ public:
 struct ClientHarness
 {
     std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
-    std::shared_ptr<backend::MemorySessionStorage> storage = std::make_shared<backend::MemorySessionStorage>();
+    std::shared_ptr<TestStorage> storage = std::make_shared<TestStorage>();
     std::shared_ptr<RecordingLinks> links = std::make_shared<RecordingLinks>();
     std::unique_ptr<backend::BackendClient> client;
     std::vector<backend::AuthEvent> events;

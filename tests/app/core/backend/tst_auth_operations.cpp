@@ -165,20 +165,22 @@ private Q_SLOTS:
         ClientHarness h;
         h.start();
         h.signIn(sessionAnswer(QStringLiteral("access-1"), QStringLiteral("refresh-1")));
+        h.storage->deferred = true;
 
         int requestsAtSignOut = -1;
-        bool storedAtSignOut = true;
         auto sub = h.client->onAuthStateChange([&](const AuthEvent &e) {
-            if (e.event == AuthChangeEvent::signedOut) {
+            if (e.event == AuthChangeEvent::signedOut)
                 requestsAtSignOut = h.transport->requestCount();
-                storedAtSignOut = h.storage->contains(kSessionKey);
-            }
         });
-        h.transport->respond({204, {}, {}});
+        bool storedWhenServiceCalled = true;
+        h.transport->setHandler([&](const HttpRequest &) {
+            storedWhenServiceCalled = h.storage->contains(kSessionKey);
+            return HttpResponse{204, {}, {}};
+        });
         runTask(h.auth().signOut());
 
         QCOMPARE(requestsAtSignOut, 1); // only the sign-in: the service hears of it afterwards
-        QVERIFY(!storedAtSignOut);
+        QVERIFY(!storedWhenServiceCalled);
         const HttpRequest &r = h.transport->lastRequest();
         verifyAuthHeaders(r, QByteArray("access-1"));
         QCOMPARE(r.url.toString(), kBase + QStringLiteral("/auth/v1/logout?scope=local"));
