@@ -43,7 +43,9 @@ QCoro::Task<Json> decodeJson(QByteArray bytes, qsizetype threshold)
 {
     if (bytes.size() <= threshold)
         co_return unwrap(decode(bytes));
-    Decoded decoded = co_await QtConcurrent::run([bytes]() { return decode(bytes); });
+    // Named, not a temporary inside the co_await: g++ 12 destroys such temporaries twice.
+    QFuture<Decoded> future = QtConcurrent::run(&decode, bytes);
+    Decoded decoded = co_await future;
     co_return unwrap(std::move(decoded));
 }
 
