@@ -17,6 +17,7 @@ BackendClient::BackendClient(BackendConfig config, BackendDependencies dependenc
     , m_sessionStorage(std::move(dependencies.sessionStorage))
     , m_links(std::move(dependencies.links))
     , m_rest(*this)
+    , m_storage(*this)
     , m_realtimeToken(m_config.publishableKey())
 {
     if (!m_transport || !m_sessionStorage)

@@ -6,6 +6,7 @@
 #include "postgrest_client.h"
 #include "realtime_auth.h"
 #include "session_storage.h"
+#include "storage_client.h"
 #include "transport.h"
 
 #include <QCoro/QCoroTask>
@@ -24,8 +25,8 @@ struct BackendDependencies
     AuthOptions authOptions;
 };
 
-// The one client of the backend: auth, REST and remote procedures, storage and the realtime
-// token. Every REST and storage request gets the key and the current access token through
+// The one client of the backend: auth, REST and remote procedures, storage buckets and the
+// realtime token. Every REST and storage request gets the key and the current access token through
 // authorize().
 class BackendClient : public QObject, public RequestContext
 {
@@ -65,6 +66,9 @@ public:
         return m_rest.rpc(function, std::move(params));
     }
 
+    // Storage buckets: storage().from("avatars").
+    const StorageClient &storage() const { return m_storage; }
+
     // A link that opened the program (the browser returning from a sign-in).
     QCoro::Task<void> handleLink(QUrl link);
 
@@ -85,6 +89,7 @@ private:
     std::shared_ptr<LinkSource> m_links;
     std::unique_ptr<AuthClient> m_auth;
     PostgrestClient m_rest;
+    StorageClient m_storage;
     RealtimeTokenFollower m_realtimeToken;
     Subscription m_realtimeListener;
     bool m_started = false;

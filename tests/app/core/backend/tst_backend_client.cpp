@@ -88,6 +88,20 @@ private Q_SLOTS:
         QCOMPARE(r.header("Authorization"), QByteArray("Bearer access-1"));
     }
 
+    void storageRequestWhileSignedInCarriesTheToken()
+    {
+        ClientHarness h;
+        h.store(sessionAnswer(QStringLiteral("access-1"), QStringLiteral("refresh-1")));
+        h.start();
+        h.transport->respondJson(200, Json::array());
+        runTask(h.client->storage().from(QStringLiteral("product-images")).list(QStringLiteral("u1/p1")));
+        const HttpRequest &r = h.transport->lastRequest();
+        QVERIFY(r.url.toString().startsWith(kBase + QStringLiteral("/storage/v1/")));
+        QCOMPARE(r.header("apikey"), kKey.toUtf8());
+        QCOMPARE(r.header("Authorization"), QByteArray("Bearer access-1"));
+        QCOMPARE(r.header("X-Client-Info"), QByteArray("kavri-desktop/1.0.0"));
+    }
+
     void headersAlreadySetAreKept_data()
     {
         QTest::addColumn<QByteArray>("name");
