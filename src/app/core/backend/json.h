@@ -26,7 +26,7 @@ public:
 };
 
 // Answers larger than this many bytes are decoded on a worker thread.
-inline constexpr qsizetype kOffThreadDecodeBytes = 256 * 1024;
+inline constexpr qsizetype kOffThreadDecodeBytes = 64 * 1024; // about 1 ms of parsing
 
 // Parses on the calling thread. An empty body is a JSON null. Throws JsonFormatError.
 Json parseJson(const QByteArray &bytes);
