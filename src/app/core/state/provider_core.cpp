@@ -57,14 +57,42 @@ void runGuarded(const std::function<void()> &action)
 
 } // namespace
 
+bool ElementBase::isWatched() const
+{
+    if (listenerCount() > 0)
+        return true;
+    for (const Dependent &dependent : m_dependents) {
+        if (dependent.element->isWatched())
+            return true;
+    }
+    return false;
+}
+
 void ElementBase::ensureFresh()
 {
     if (m_building)
         throw CircularDependencyError(m_container.cycleText(this).toStdString());
     if (!m_mounted)
         return;
+    if (m_maybeStale && m_built && !m_dirty) {
+        // Bring what it depends on up to date first; a dependency that changes marks it dirty.
+        const auto dependencies = m_dependencies;
+        for (ElementBase *dependency : dependencies)
+            dependency->ensureFresh();
+    }
+    m_maybeStale = false;
     if (!m_built || m_dirty)
         rebuild();
+}
+
+void ElementBase::markDependentsMaybeStale()
+{
+    for (const Dependent &dependent : m_dependents) {
+        if (!dependent.element->m_maybeStale) {
+            dependent.element->m_maybeStale = true;
+            dependent.element->markDependentsMaybeStale();
+        }
+    }
 }
 
 void ElementBase::rebuild()
@@ -113,6 +141,7 @@ void ElementBase::invalidate(BuildReason reason)
     } else if (reason == BuildReason::Invalidated) {
         m_reason = reason;
     }
+    markDependentsMaybeStale();
     m_container.scheduleRebuild(this);
 }
 
@@ -152,7 +181,7 @@ void ElementBase::unlinkDependencies()
         auto &list = dependency->m_dependents;
         list.erase(std::remove_if(list.begin(), list.end(), [this](const Dependent &d) { return d.element == this; }),
                    list.end());
-        if (dependency->origin().options().autoDispose && !dependency->isWatched())
+        if (!dependency->isWatched())
             m_container.scheduleDisposeCheck(dependency);
     }
 }
@@ -182,9 +211,11 @@ void ElementBase::dispose()
     m_mounted = false;
     endBuild();
     unlinkDependencies();
+    // Only unwatched providers can depend on a dropped one: they build again when next read.
     for (const Dependent &dependent : std::exchange(m_dependents, {})) {
         auto &list = dependent.element->m_dependencies;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        dependent.element->invalidate(BuildReason::DependencyChanged);
     }
     onDisposed();
     wakeWaiters();
@@ -368,11 +399,16 @@ void ProviderContainer::flush()
             continue;
         }
         if (!m_disposeChecks.empty()) {
+            // An element no longer watched: drop it if it is auto-dropped, and look at what it
+            // depends on, which may have lost its last watcher with it.
             const auto checks = std::exchange(m_disposeChecks, {});
             for (const auto &weak : checks) {
                 auto element = weak.lock();
-                if (!element || !element->m_mounted || !element->origin().options().autoDispose
-                    || element->isWatched())
+                if (!element || !element->m_mounted || element->isWatched())
+                    continue;
+                for (detail::ElementBase *dependency : element->m_dependencies)
+                    m_disposeChecks.push_back(dependency->weak_from_this());
+                if (!element->origin().options().autoDispose)
                     continue;
                 if (auto it = m_elements.find(&element->origin()); it != m_elements.end() && it->second == element)
                     m_elements.erase(it);

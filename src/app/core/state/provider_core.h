@@ -132,8 +132,8 @@ public:
     // dropped) and rebuilds on the next turn of the event loop while watched, else on the next read.
     void invalidate(BuildReason reason);
 
-    // Watched = someone listens to it, or another provider depends on it.
-    bool isWatched() const { return listenerCount() > 0 || !m_dependents.empty(); }
+    // Watched = someone listens to it, or a watched provider depends on it.
+    bool isWatched() const;
     virtual int listenerCount() const = 0;
     virtual void removeListener(quint64 id) = 0;
 
@@ -163,6 +163,7 @@ private:
     friend class kavri::state::ProviderContainer;
     void rebuild();
     void endBuild();
+    void markDependentsMaybeStale();
     void unlinkDependencies();
 
     ProviderContainer &m_container;
@@ -174,6 +175,7 @@ private:
     bool m_dirty = false;
     bool m_building = false;
     bool m_mounted = true;
+    bool m_maybeStale = false; // something it depends on (perhaps indirectly) was invalidated
     BuildReason m_reason = BuildReason::Initial;
     std::shared_ptr<Ref> m_ref;
     std::vector<ElementBase *> m_dependencies;
@@ -439,7 +441,7 @@ void StateElement<S>::removeListener(quint64 id)
             break;
         }
     }
-    if (origin().options().autoDispose && !isWatched())
+    if (!isWatched())
         container().scheduleDisposeCheck(this);
 }
 
@@ -475,7 +477,9 @@ QCoro::Task<T> awaitSettled(std::weak_ptr<StateElement<AsyncValue<T>>> weak)
             if (element->isSettled())
                 throw ProviderError("stream ended without a value");
         }
-        co_await SettleAwaiter{std::weak_ptr<ElementBase>(weak)};
+        // Named: g++ 12 destroys a temporary awaiter twice when the coroutine throws later.
+        SettleAwaiter awaiter{std::weak_ptr<ElementBase>(weak)};
+        co_await awaiter;
     }
 }
 
@@ -547,7 +551,7 @@ template<typename P>
 typename P::State ProviderContainer::read(const P &provider)
 {
     auto target = std::static_pointer_cast<detail::StateElement<typename P::State>>(element(provider));
-    if (provider.options().autoDispose && !target->isWatched())
+    if (!target->isWatched())
         scheduleDisposeCheck(target.get());
     return target->value();
 }

@@ -52,7 +52,9 @@ private:
     };
     static QCoro::Task<T> waitOn(std::shared_ptr<Slot> slot)
     {
-        co_await Awaiter{slot};
+        // Named: g++ 12 destroys a temporary awaiter twice when the coroutine throws later.
+        Awaiter awaiter{slot};
+        co_await awaiter;
         if (slot->error)
             std::rethrow_exception(slot->error);
         co_return *slot->value;
