@@ -30,7 +30,7 @@ insert into public.categories (id, name, icon, sort_order) values
   (10, 'Food & Agriculture', 'agriculture',       55),
   (11, 'Services',           'handyman',          50),
   (12, 'Other',              'category',        null);
-select setval(pg_get_serial_sequence('public.categories', 'id'), 12);
+do $$ begin perform setval(pg_get_serial_sequence('public.categories', 'id'), 12); end $$;
 
 -- ---------------------------------------------------------------------
 -- Storage rows of the demo pictures (the files come from tools/devbackend/seed/storage)
