@@ -84,11 +84,13 @@ private slots:
         QVERIFY(!later.isListening());
         QTRY_COMPARE(app.links, (QStringList{Callback, second}));
 
-        // A further start without links still ends and sends nothing.
+        // A further start without links still ends and sends nothing: the next start's link is
+        // the next to arrive.
         DeepLinksPlugin plain(server);
         QVERIFY(plain.handOff({QStringLiteral("KavriApp")}));
-        QTest::qWait(20);
-        QCOMPARE(app.links.size(), 2);
+        DeepLinksPlugin third(server);
+        QVERIFY(third.handOff({QStringLiteral("KavriApp"), QStringLiteral("kavriapp://third")}));
+        QTRY_COMPARE(app.links, (QStringList{Callback, second, QStringLiteral("kavriapp://third")}));
     }
 
     void onlyAppLinksAreTakenFromTheSocket()

@@ -45,7 +45,7 @@ public:
         });
         // A guard of our own: not every source reports its time limit.
         m_guard.setSingleShot(true);
-        m_guard.setInterval(timeoutMs + 1000);
+        m_guard.setInterval(timeoutMs + qMin(timeoutMs, 1000));
         connect(&m_guard, &QTimer::timeout, this, [this] { finish({}, QGeoPositionInfoSource::NoError, true); });
         m_guard.start();
     }

@@ -125,9 +125,12 @@ private slots:
             links.listen([&](const QUrl &link) { received.append(link); });
             QTRY_COMPARE(received.size(), 3);
         }
-        // Gone with its listeners: the next link is held, not delivered.
+        // Gone with its listeners: the next link is held for the next listener, not delivered.
         platform.emitDeepLink("kavriapp://late");
-        QTest::qWait(10);
+        DeepLinks later(&registry);
+        QList<QUrl> laterReceived;
+        later.listen([&](const QUrl &link) { laterReceived.append(link); });
+        QTRY_COMPARE(laterReceived, QList<QUrl>{QUrl("kavriapp://late")});
         QCOMPARE(received, (QList<QUrl>{QUrl("kavriapp://login-callback?code=first"),
                                         QUrl("kavriapp://login-callback#error_description=denied"),
                                         QUrl("kavriapp://login-callback?code=held")}));
