@@ -154,10 +154,10 @@ HttpRequest AuthClient::buildRequest(const QByteArray &method, const QString &pa
     request.setHeader("Authorization", "Bearer " + token.toUtf8());
     request.setHeader("X-Client-Info", m_config.clientInfo().toUtf8());
     request.setHeader("X-Supabase-Api-Version", "2024-01-01");
-    if (!body.is_null()) {
-        request.setHeader("Content-Type", "application/json;charset=UTF-8");
+    // Also on a POST without body (sign-out), which would otherwise go out as form data.
+    request.setHeader("Content-Type", "application/json;charset=UTF-8");
+    if (!body.is_null())
         request.body = dumpJson(body);
-    }
     return request;
 }
 
