@@ -207,6 +207,8 @@ public:
         return *m_state;
     }
     bool hasState() const { return m_state.has_value(); }
+    // A synchronous build failed: value() rethrows its error.
+    bool hasFailed() const { return static_cast<bool>(m_error); }
     const S &rawState() const { return *m_state; }
 
     // Replaces the state and tells everyone: dependents are marked stale, listeners are called now.
@@ -543,7 +545,7 @@ void Ref::listen(const P &provider, F callback, bool fireImmediately)
     auto listener = detail::adaptListener<typename P::State>(std::move(callback));
     const quint64 id = target->addListener(m_container.nextId(), listener);
     self->addBuildListener(target, id);
-    if (fireImmediately && target->hasState())
+    if (fireImmediately && target->hasState() && !target->hasFailed())
         listener(std::nullopt, target->value());
 }
 
@@ -579,7 +581,7 @@ ProviderSubscription ProviderContainer::listen(const P &provider, F callback, bo
     auto listener = detail::adaptListener<typename P::State>(std::move(callback));
     const quint64 id = target->addListener(nextId(), listener);
     ProviderSubscription subscription(target, id);
-    if (fireImmediately && target->hasState())
+    if (fireImmediately && target->hasState() && !target->hasFailed())
         listener(std::nullopt, target->value());
     return subscription;
 }

@@ -399,6 +399,14 @@ private slots:
         QVERIFY(container.exists(a));
         QCOMPARE(container.read(a).value(), QStringLiteral("a#1"));
         QCOMPARE(itemRuns, 1);
+        // Invalidating one member reloads that member only, when next read.
+        container.read(detailProvider(QStringLiteral("b")));
+        container.invalidate(a);
+        QVERIFY(container.read(a).isRefreshing());
+        QCOMPARE(itemRuns, 3);
+        m_gate->open(2, 2);
+        QCOMPARE(container.read(a).value(), QStringLiteral("a#2"));
+        QVERIFY(container.read(detailProvider(QStringLiteral("b"))).isLoading());
         QCOMPARE(runTask(container.readFuture(similarProvider(std::nullopt))), QStringLiteral("all"));
         QCOMPARE(runTask(container.readFuture(similarProvider(3))), QStringLiteral("3"));
     }
