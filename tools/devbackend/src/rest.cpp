@@ -651,19 +651,20 @@ HttpReply RestService::write(const HttpRequest &request, const CallerCheck &call
     const QString tableSql = QStringLiteral("public.") + quoteIdent(table.name) + QStringLiteral(" AS _k0");
     const bool wantRows = representation || singular;
 
+    // on_conflict is checked whenever it is given, used only for upserts.
+    QStringList conflictTarget = table.primaryKey;
+    if (request.hasQuery(QStringLiteral("on_conflict"))) {
+        QString error;
+        conflictTarget.clear();
+        if (!parseColumnList(request.queryValue(QStringLiteral("on_conflict")), &conflictTarget, &error))
+            fail(400, QStringLiteral("PGRST100"), QStringLiteral("\"failed to parse on_conflict parameter\""), error);
+        for (const auto &t : conflictTarget)
+            checkColumn(table, t);
+    }
     auto conflictClause = [&](const QStringList &cols) -> QString {
         if (!(isPost && (mergeDuplicates || ignoreDuplicates)) && !isPut)
             return {};
-        QStringList target;
-        if (request.hasQuery(QStringLiteral("on_conflict"))) {
-            QString error;
-            if (!parseColumnList(request.queryValue(QStringLiteral("on_conflict")), &target, &error))
-                fail(400, QStringLiteral("PGRST100"), QStringLiteral("\"failed to parse on_conflict parameter\""), error);
-            for (const auto &t : target)
-                checkColumn(table, t);
-        } else {
-            target = table.primaryKey;
-        }
+        const QStringList &target = conflictTarget;
         if (target.isEmpty())
             fail(400, QStringLiteral("PGRST100"), QStringLiteral("An upsert needs on_conflict or a primary key"));
         QStringList targetQuoted;
