@@ -1,5 +1,9 @@
 #include "backend_client.h"
 
+#include "link_handler_platform.h"
+#include "network_transport.h"
+#include "session_storage_secure.h"
+
 #include <QPointer>
 
 #include <stdexcept>
@@ -8,6 +12,15 @@ namespace kavri::backend {
 
 namespace {
 BackendClient *s_instance = nullptr;
+}
+
+BackendDependencies programDependencies(kavri::engine::PluginRegistry *registry)
+{
+    BackendDependencies dependencies;
+    dependencies.transport = std::make_shared<NetworkTransport>();
+    dependencies.sessionStorage = std::make_shared<SecureSessionStorage>(registry);
+    dependencies.links = std::make_shared<DeepLinkSource>(registry);
+    return dependencies;
 }
 
 BackendClient::BackendClient(BackendConfig config, BackendDependencies dependencies, QObject *parent)

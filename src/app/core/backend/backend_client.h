@@ -14,6 +14,10 @@
 
 #include <memory>
 
+namespace kavri::engine {
+class PluginRegistry;
+}
+
 namespace kavri::backend {
 
 // What the client is built on: the network, the secure store and the source of returning links.
@@ -24,6 +28,10 @@ struct BackendDependencies
     std::shared_ptr<LinkSource> links; // may be null: no links are watched
     AuthOptions authOptions;
 };
+
+// What the program runs on: the network, the platform's secure credential store and its deep links
+// (reached through `registry`, the process-wide one by default).
+BackendDependencies programDependencies(kavri::engine::PluginRegistry *registry = nullptr);
 
 // The one client of the backend: auth, REST and remote procedures, storage buckets and the
 // realtime token. Every REST and storage request gets the key and the current access token through

@@ -28,10 +28,10 @@ private Q_SLOTS:
 
         auto transport = std::make_shared<FakeTransport>();
         transport->respondJson(200, sessionAnswer(QStringLiteral("access-g"), QStringLiteral("refresh-g")));
-        BackendDependencies deps;
+        // The program's own dependencies, with the network swapped for the fake.
+        BackendDependencies deps = programDependencies(&registry);
+        QVERIFY(deps.transport && deps.sessionStorage && deps.links);
         deps.transport = transport;
-        deps.sessionStorage = std::make_shared<SecureSessionStorage>(&registry);
-        deps.links = std::make_shared<DeepLinkSource>(&registry);
         BackendClient client(testConfig(), deps);
         QStringList events;
         auto sub = client.onAuthStateChange([&](const AuthEvent &e) { events.append(toString(e.event)); });
