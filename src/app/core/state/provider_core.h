@@ -457,8 +457,16 @@ void StateElement<S>::notifyListeners(const std::optional<S> &previous, const S 
         bool stillThere = false;
         for (const auto &entry : m_listeners)
             stillThere = stillThere || entry.first == id;
-        if (stillThere)
+        if (!stillThere)
+            continue;
+        // One failing listener must not keep the others from hearing the change.
+        try {
             (*listener)(previous, current);
+        } catch (const std::exception &e) {
+            qWarning("listener of %s failed: %s", qPrintable(origin().name()), e.what());
+        } catch (...) {
+            qWarning("listener of %s failed", qPrintable(origin().name()));
+        }
     }
 }
 

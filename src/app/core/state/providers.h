@@ -83,7 +83,7 @@ public:
     }
     Override overrideWith(Build build) const
     {
-        return Override(this, [build](const ProviderBase &origin) {
+        return Override(static_cast<const ProviderBase *>(this), [build](const ProviderBase &origin) {
             return std::make_shared<const Provider>(origin.name(), build, origin.options());
         });
     }
@@ -161,7 +161,7 @@ public:
     // Tests put a fake notifier in place.
     Override overrideWith(Factory factory) const
     {
-        return Override(this, [factory](const ProviderBase &origin) {
+        return Override(static_cast<const ProviderBase *>(this), [factory](const ProviderBase &origin) {
             return std::make_shared<const NotifierProvider>(origin.name(), factory, origin.options());
         });
     }
@@ -242,7 +242,7 @@ public:
     }
     Override overrideWith(Build build) const
     {
-        return Override(this, [build](const ProviderBase &origin) {
+        return Override(static_cast<const ProviderBase *>(this), [build](const ProviderBase &origin) {
             return std::make_shared<const FutureProvider>(origin.name(), build, origin.options());
         });
     }
@@ -309,7 +309,7 @@ public:
         requires std::is_invocable_v<F &, Ref &, StreamSink<T>>
     Override overrideWith(F build) const
     {
-        return Override(this, [build](const ProviderBase &origin) {
+        return Override(static_cast<const ProviderBase *>(this), [build](const ProviderBase &origin) {
             return std::make_shared<const StreamProvider>(origin.name(), build, origin.options());
         });
     }
@@ -393,7 +393,7 @@ public:
 
     Override overrideWith(Factory factory) const
     {
-        return Override(this, [factory](const ProviderBase &origin) {
+        return Override(static_cast<const ProviderBase *>(this), [factory](const ProviderBase &origin) {
             return std::make_shared<const AsyncNotifierProvider>(origin.name(), factory, origin.options());
         });
     }
@@ -455,7 +455,7 @@ protected:
     // Replaces every member in one container by what `factory` makes for the member's argument.
     Override familyOverride(MemberFactory factory) const
     {
-        return Override(this, [this, factory](const ProviderBase &member) -> std::shared_ptr<const ProviderBase> {
+        return Override(static_cast<const void *>(this), [this, factory](const ProviderBase &member) -> std::shared_ptr<const ProviderBase> {
             for (const auto &[arg, existing] : m_members) {
                 if (existing.get() == &member)
                     return std::shared_ptr<const Member>(factory(member.name(), arg));

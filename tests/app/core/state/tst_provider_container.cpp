@@ -361,6 +361,10 @@ private slots:
         auto feed = container.listen(feedProvider, [] {});
         m_gate->open(0, 1);
 
+        // A failing listener is reported and the others still hear the change.
+        auto failing = container.listen(filterProvider, [] { throw std::runtime_error("listener bug"); });
+        QTest::ignoreMessage(QtWarningMsg, "listener of filterProvider failed: listener bug");
+        QTest::ignoreMessage(QtWarningMsg, "listener of filterProvider failed: listener bug");
         ProviderSubscription selfClosing;
         int selfClosingCalls = 0;
         selfClosing = container.listen(filterProvider, [&] {
