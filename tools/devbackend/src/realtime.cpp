@@ -5,6 +5,7 @@
 #include "realtime_filter.h"
 
 #include <QDateTime>
+#include <QHttpServerRequest>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -740,6 +741,22 @@ private:
 };
 
 } // namespace
+
+bool isWebSocketUpgrade(const QHttpServerRequest &request)
+{
+    return request.value("upgrade").trimmed().compare("websocket", Qt::CaseInsensitive) == 0;
+}
+
+bool acceptWebSocketUpgrade(const QHttpServerRequest &request)
+{
+    QString path = request.url().path();
+    while (path.endsWith(u'/'))
+        path.chop(1);
+    if (path == u"/realtime/v1/websocket")
+        return true;  // the key and version are checked once the socket is open
+    logLine(QStringLiteral("GET %1 404 (WebSocket upgrade)").arg(path));
+    return false;
+}
 
 void registerRealtime(ServerContext &context)
 {
