@@ -52,6 +52,26 @@ private slots:
             QCOMPARE(image.toObject().keys(), (QStringList{u"image_url"_qs, u"sort_order"_qs}));
     }
 
+    // Modifiers addressed to an embed by its name shape only that embed.
+    void embedModifiers()
+    {
+        const auto r = m_client.get(QStringLiteral("/rest/v1/products?select=") + enc(u"id,product_images(sort_order,image_url)"_qs)
+                                    + QStringLiteral("&product_images.order=sort_order.desc&product_images.limit=1")
+                                    + QStringLiteral("&order=id.asc&limit=5"));
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.array().size(), 5);
+        for (const auto &v : r.array()) {
+            const auto product = v.toObject();
+            const auto images = product.value(u"product_images").toArray();
+            QVERIFY(images.size() <= 1);
+            const auto highest = sqlScalar("select max(sort_order) from public.product_images where product_id = $1",
+                                           {product.value(u"id").toString().toUtf8()});
+            QCOMPARE(images.size(), highest.isEmpty() ? 0 : 1);
+            if (!images.isEmpty())
+                QCOMPARE(QByteArray::number(images.first().toObject().value(u"sort_order").toInt()), highest);
+        }
+    }
+
     void embedWithForeignKeyHints()
     {
         const auto select = QStringLiteral("*,service:services(title),client:profiles!bookings_client_id_fkey(first_name),"

@@ -209,6 +209,38 @@ private slots:
                  QByteArray("0"));
     }
 
+    // Search text goes into ilike unescaped: "%" and "_" typed by the user act as wildcards, and
+    // quotes, commas and parentheses are plain characters of the value.
+    void ilikeTakesUserWildcards_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("percent") << u"100%"_qs << QStringList{u"100 cotton"_qs, u"100% cotton"_qs};
+        QTest::newRow("underscore") << u"a_b"_qs << QStringList{u"a_b"_qs, u"axb"_qs};
+        QTest::newRow("case") << u"COTTON"_qs << QStringList{u"100 cotton"_qs, u"100% cotton"_qs};
+        QTest::newRow("reserved characters") << u"O'Brien's \"best\", (x)"_qs << QStringList{u"O'Brien's \"best\", (x)"_qs};
+        QTest::newRow("nothing") << u"zzz"_qs << QStringList{};
+    }
+
+    void ilikeTakesUserWildcards()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, found);
+        static QJsonObject me;
+        if (me.isEmpty()) {
+            me = m_client.signUpFresh(QStringLiteral("search"));
+            for (const auto &title : {u"100% cotton"_qs, u"100 cotton"_qs, u"a_b"_qs, u"axb"_qs, u"O'Brien's \"best\", (x)"_qs})
+                QVERIFY(!newProduct(me, title).isEmpty());
+        }
+        const auto r = m_client.get(QStringLiteral("/rest/v1/products?select=title&order=title.asc&seller_id=eq.") + userId(me)
+                                    + QStringLiteral("&title=ilike.") + enc(u'%' + typed + u'%'));
+        QVERIFY2(r.status == 200, qPrintable(r.describe()));
+        QStringList titles;
+        for (const auto &v : r.array())
+            titles << v.toObject().value(u"title").toString();
+        QCOMPARE(titles, found);
+    }
+
     void procedures()
     {
         const auto me = m_client.signUpFresh(QStringLiteral("rpc"));
