@@ -180,9 +180,12 @@ private:
             if (guard)
                 onText(guard, text);
         });
+        // Dropped from the event loop: a write may report the disconnect while the channels are walked.
         connect(conn->socket(), &QWebSocket::disconnected, conn, [this, guard] {
-            if (guard)
-                drop(guard);
+            QTimer::singleShot(0, this, [this, guard] {
+                if (guard)
+                    drop(guard);
+            });
         });
         connect(&conn->m_idle, &QTimer::timeout, conn, [guard] {
             if (guard)

@@ -143,6 +143,7 @@ private slots:
     void updateAndDeleteEvents();
     void accessTokenUpdate();
     void presenceStateAndDiff();
+    void broadcastRelay();
     void leaveAndClose();
     void badFrames();
     void badJoins_data();
@@ -564,6 +565,30 @@ void TestRealtime::presenceStateAndDiff()
     QCOMPARE(refused->value(u"payload").toObject().value(u"status").toString(), QStringLiteral("error"));
     QCOMPARE(refused->value(u"payload").toObject().value(u"response").toObject().value(u"reason").toString(),
              QStringLiteral("Presence track payload must be a map"));
+}
+
+void TestRealtime::broadcastRelay()
+{
+    auto alice = connectClient();
+    auto bob = connectClient();
+    QVERIFY(alice && bob);
+    const QString topic = QStringLiteral("realtime:broadcast-") + QUuid::createUuid().toString(QUuid::Id128);
+    QJsonObject config = changesConfig({});
+    config.insert(QStringLiteral("broadcast"), QJsonObject{{QStringLiteral("ack"), true}, {QStringLiteral("self"), false}});
+    QString aliceRef;
+    join(*alice, topic, config, tokenFor(m_alice), &aliceRef);
+    join(*bob, topic, changesConfig({}), tokenFor(m_bob));
+
+    const QJsonObject message{{QStringLiteral("type"), QStringLiteral("broadcast")},
+                              {QStringLiteral("event"), QStringLiteral("wave")},
+                              {QStringLiteral("payload"), QJsonObject{{QStringLiteral("from"), m_alice}}}};
+    const QString ref = alice->push(topic, QStringLiteral("broadcast"), message, aliceRef);
+    const auto got = bob->take(frameOf(topic, QStringLiteral("broadcast")));
+    QVERIFY(got);
+    QCOMPARE(got->value(u"payload").toObject(), message);
+    // With ack the sender gets a reply, and without self it does not hear itself.
+    QVERIFY(alice->reply(ref));
+    QVERIFY(!alice->has(frameOf(topic, QStringLiteral("broadcast"))));
 }
 
 void TestRealtime::leaveAndClose()
