@@ -78,7 +78,7 @@ bool Config::fromArguments(const QStringList &arguments, Config *out, QString *e
                 return false;
             bool ok = false;
             const auto p = v.toUInt(&ok);
-            if (!ok || p == 0 || p > 65535) {
+            if (!ok || p > 65535) {  // 0: any free port (the log line names it)
                 *error = QStringLiteral("bad port %1").arg(v);
                 return false;
             }

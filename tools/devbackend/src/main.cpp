@@ -40,14 +40,14 @@ int main(int argc, char *argv[])
     registerStorageRoutes(context);
     registerRealtime(context);
 
-    if (server.listen(context.config.address, context.config.port) == 0) {
+    const quint16 port = server.listen(context.config.address, context.config.port);
+    if (port == 0) {
         logLine(QStringLiteral("devbackend: cannot listen on %1:%2")
                     .arg(context.config.address.toString())
                     .arg(context.config.port));
         return 1;
     }
-    logLine(QStringLiteral("devbackend: listening on http://%1:%2")
-                .arg(context.config.address.toString())
-                .arg(context.config.port));
+    context.config.port = port;
+    logLine(QStringLiteral("devbackend: listening on http://%1:%2").arg(context.config.address.toString()).arg(port));
     return app.exec();
 }
