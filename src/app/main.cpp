@@ -1,16 +1,28 @@
 #include "main.h"
 
+#include "core/backend/backend_client.h"
+#include "core/platform/preferences_store.h"
+#include "core/providers/shared_preferences_provider.h"
+#include "core/providers/signed_in_user_scope.h"
+#include "core/state/state.h"
 #include "engine_host.h"
 
+#include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 
+#include <cstdio>
+
 namespace kavri::app {
 
 namespace {
+
+// Both live until the process ends; nothing closes them.
+state::ProviderContainer *container = nullptr;
+backend::Subscription *userScope = nullptr;
 
 void prepareUiLayer(QQmlEngine *engine)
 {
@@ -39,16 +51,47 @@ void startViewTree(kavri::engine::EngineHost *host)
 
 QCoro::Task<void> main(kavri::engine::EngineHost *host)
 {
+    // 1. The UI layer; the platform's channels are reachable from here on.
     prepareUiLayer(host->qmlEngine());
+    // 2. The backend client: the stored session is current when this completes.
+    const auto config = backend::BackendConfig::fromBuild();
+    auto dependencies = backend::programDependencies(&host->registry());
+    co_await backend::BackendClient::initialize(config, std::move(dependencies));
+    // 3. The settings store, read once.
+    std::shared_ptr<platform::PreferencesStore> preferences =
+        co_await platform::PreferencesStore::open(&host->registry());
+    // 4. The view tree under one container whose only override is the store.
+    std::vector<state::Override> overrides;
+    overrides.push_back(sharedPreferencesProvider.overrideWithValue(preferences));
+    container = new state::ProviderContainer(std::move(overrides));
+    userScope = new backend::Subscription(followSignedInUser(*container, backend::BackendClient::instance()));
     startViewTree(host);
-    co_return;
+}
+
+state::ProviderContainer &rootContainer()
+{
+    Q_ASSERT(container != nullptr);
+    return *container;
 }
 
 } // namespace kavri::app
 
+namespace {
+QCoro::Task<void> runStartup(kavri::engine::EngineHost *host)
+{
+    try {
+        co_await kavri::app::main(host);
+    } catch (const std::exception &error) {
+        // Start-up stops here: no view tree is started.
+        std::fprintf(stderr, "Kavri could not start: %s\n", error.what());
+        QCoreApplication::exit(1);
+    }
+}
+} // namespace
+
 // The one symbol the engine looks up.
 extern "C" Q_DECL_EXPORT void kavri_app_main(kavri::engine::EngineHost *host)
 {
-    // Started on the engine's turn; the task runs on by itself through its awaits.
-    kavri::app::main(host);
+    // Runs on by itself through its awaits.
+    runStartup(host);
 }
