@@ -150,7 +150,7 @@ private slots:
     void badJoins();
     void refusedConnections_data();
     void refusedConnections();
-    void reportBadInputCount();
+    void cleanupTestCase();
 
 private:
     QString makeUser(const QString &label);
@@ -712,7 +712,7 @@ void TestRealtime::refusedConnections()
     QCOMPARE(socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
 }
 
-void TestRealtime::reportBadInputCount()
+void TestRealtime::cleanupTestCase()
 {
     qInfo("bad-input cases tried: %d", m_badInputCases);
 }

@@ -60,6 +60,7 @@ private slots:
     void badCredentials();
     void oversizedUpload();
     void unknownBucket();
+    void cleanupTestCase();
 
 private:
     User makeUser(const QString &label);
@@ -547,7 +548,6 @@ void TestStorage::oversizedUpload()
     const auto r = upload(m_alice, path, big);
     verifyError(r, 413, QStringLiteral("413"), QStringLiteral("Payload too large"));
     verifyError(send("GET", QStringLiteral("/storage/v1/object/public/") + path, {}, {}, false), 400, QStringLiteral("404"));
-    qInfo("bad-input cases tried: %d", m_badInputCases);
 }
 
 void TestStorage::unknownBucket()
@@ -555,6 +555,11 @@ void TestStorage::unknownBucket()
     ++m_badInputCases;
     verifyError(upload(m_alice, QStringLiteral("no-such-bucket/%1/a.png").arg(m_alice.id), "x"), 400,
                 QStringLiteral("404"), QStringLiteral("Bucket not found"));
+}
+
+void TestStorage::cleanupTestCase()
+{
+    qInfo("bad-input cases tried: %d", m_badInputCases);
 }
 
 QTEST_GUILESS_MAIN(TestStorage)
