@@ -494,10 +494,13 @@ static void applyRangeHeader(const HttpRequest &request, Node &root)
                                 QStringLiteral("The lower boundary must be lower than or equal to the upper boundary "
                                                "in the Range header."))};
     }
-    if (!request.hasQuery(QStringLiteral("offset")))
-        root.offset = first;
-    if (hasLast && !request.hasQuery(QStringLiteral("limit")))
-        root.limit = last - first + 1;
+    // The header and limit/offset intersect: the later start and the earlier end win.
+    const qint64 lower = qMax(root.offset, first);
+    if (hasLast) {
+        const qint64 headerCount = qMax<qint64>(0, last - lower + 1);
+        root.limit = root.limit >= 0 ? qMin(root.limit, headerCount) : headerCount;
+    }
+    root.offset = lower;
 }
 
 static QList<SelectItem> parseSelectParam(const HttpRequest &request)
@@ -558,7 +561,7 @@ HttpReply RestService::read(const HttpRequest &request, const CallerCheck &calle
 
     const qint64 n = rows.text(0, 1).toLongLong();
     const qint64 total = wantCount ? countRows.text(0, 0).toLongLong() : -1;
-    if (wantCount && root.offset > 0 && root.offset >= total) {
+    if (wantCount && root.offset > total) {
         return restError(416, QStringLiteral("PGRST103"), QStringLiteral("Requested range not satisfiable"),
                          QStringLiteral("An offset of %1 was requested, but there are only %2 rows.")
                              .arg(root.offset)
