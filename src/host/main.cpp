@@ -19,6 +19,12 @@ int main(int argc, char *argv[])
 
     kavri::host::AppDelegate delegate;
     kavri::host::MainWindow window;
+    // A later start (a link opened from the browser, say) brings the window to the front.
+    kavri::host::onAnotherStart(&window, [&window] {
+        window.show();
+        window.raise();
+        window.requestActivate();
+    });
     window.show();
     return QApplication::exec();
 }

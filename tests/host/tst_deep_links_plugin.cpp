@@ -77,6 +77,8 @@ private slots:
         QVERIFY(!running.handOff({QStringLiteral("KavriApp")}));
         running.attach(registry.registrarForPlugin(QStringLiteral("DeepLinksPlugin")));
         AppSide app(registry);
+        int starts = 0;
+        connect(&running, &DeepLinksPlugin::anotherStart, this, [&starts] { ++starts; });
 
         const QString second = QStringLiteral("kavriapp://login-callback?code=second");
         DeepLinksPlugin later(server);
@@ -91,6 +93,7 @@ private slots:
         DeepLinksPlugin third(server);
         QVERIFY(third.handOff({QStringLiteral("KavriApp"), QStringLiteral("kavriapp://third")}));
         QTRY_COMPARE(app.links, (QStringList{Callback, second, QStringLiteral("kavriapp://third")}));
+        QCOMPARE(starts, 3); // each later start is announced, with links or without
     }
 
     void onlyAppLinksAreTakenFromTheSocket()

@@ -105,6 +105,7 @@ void DeepLinksPlugin::listen()
 void DeepLinksPlugin::accept()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        emit anotherStart();
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readLinks(socket, false); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
             readLinks(socket, true);
@@ -159,6 +160,12 @@ bool handOffToRunningInstance(const QStringList &arguments)
     }
     programInstance = plugin;
     return false;
+}
+
+void onAnotherStart(QObject *context, std::function<void()> callback)
+{
+    if (programInstance)
+        QObject::connect(programInstance, &DeepLinksPlugin::anotherStart, context, std::move(callback));
 }
 
 void registerDeepLinksPlugin(const kavri::engine::PluginRegistrar &registrar)

@@ -40,6 +40,8 @@ public:
 
 signals:
     void linkReceived(const QString &link);
+    // Another start of the program reached this one (with or without links).
+    void anotherStart();
 
 private:
     void listen();

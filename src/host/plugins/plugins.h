@@ -2,7 +2,10 @@
 
 #include "plugin_registry.h"
 
+#include <QObject>
 #include <QStringList>
+
+#include <functional>
 
 // The host's native plugins. Each registers its channel handlers with the registrar it is given.
 namespace kavri::host {
@@ -25,5 +28,8 @@ void registerVideoPlaybackPlugin(const kavri::engine::PluginRegistrar &registrar
 // `arguments` and returns true (this process should then exit). Returns false when this process is
 // the first one; it then listens for the links of later starts.
 bool handOffToRunningInstance(const QStringList &arguments);
+
+// Calls `callback` whenever a later start of the program hands over to this one.
+void onAnotherStart(QObject *context, std::function<void()> callback);
 
 } // namespace kavri::host
