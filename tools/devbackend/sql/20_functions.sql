@@ -107,7 +107,9 @@ begin
   if new.price < old.price then
     insert into public.notifications (user_id, type, title, body, entity_type, entity_id)
     select f.user_id, 'price_drop', 'Price drop',
-           new.title || ' is now ' || new.currency || ' ' || trim(to_char(new.price, 'FM999999999990.##')),
+           new.title || ' is now ' || new.currency || ' '
+             || case when new.price = trunc(new.price) then to_char(new.price, 'FM999,999,999,999,990')
+                     else to_char(new.price, 'FM999,999,999,999,990.00') end,
            'product', new.id
       from public.favorites f
      where f.entity_type = 'product' and f.entity_id = new.id and f.user_id <> new.seller_id;

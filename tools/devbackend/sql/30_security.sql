@@ -195,8 +195,12 @@ create policy conversations_read on public.conversations for select to authentic
 create policy conversations_insert on public.conversations for insert to authenticated
   with check (created_by = auth.uid()::text);
 
+-- The creator too: the two participant rows of a new conversation, inserted with a read-back, are
+-- checked before either of them counts as membership.
 create policy participants_read on public.conversation_participants for select to authenticated
-  using (public.is_conversation_member(conversation_id));
+  using (public.is_conversation_member(conversation_id)
+         or exists (select 1 from public.conversations c
+                     where c.id = conversation_id and c.created_by = auth.uid()::text));
 create policy participants_insert on public.conversation_participants for insert to authenticated
   with check (exists (select 1 from public.conversations c
                        where c.id = conversation_id and c.created_by = auth.uid()::text));

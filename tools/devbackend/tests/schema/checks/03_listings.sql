@@ -57,7 +57,8 @@ select pg_temp.owner();
 do $$
 begin
   assert (select count(*) from public.notifications where user_id = pg_temp.u(5) and type = 'price_drop'
-           and entity_type = 'product' and entity_id = pg_temp.id('a', 1) and created_at = now()) = 1,
+           and entity_type = 'product' and entity_id = pg_temp.id('a', 1) and created_at = now()
+           and body = 'iPhone 13 Pro 256GB is now UGX 3,000,000') = 1,
          'a price drop notifies the users who saved the product';
 end $$;
 

@@ -25,11 +25,15 @@ do $$
 declare
   conv text;
   msg text;
+  n int;
 begin
   insert into public.conversations default values returning id into conv;
   assert (select count(*) from public.conversations where id = conv) = 1, 'the creator reads the new row back';
-  insert into public.conversation_participants (conversation_id, user_id)
-  values (conv, auth.uid()::text), (conv, pg_temp.u(4));
+  -- Both participant rows in one request, read back.
+  with x as (insert into public.conversation_participants (conversation_id, user_id)
+             values (conv, auth.uid()::text), (conv, pg_temp.u(4)) returning user_id)
+  select count(*) into n from x;
+  assert n = 2;
   -- Finding it again: the other user's participant row in her conversations.
   assert (select conversation_id from public.conversation_participants
            where user_id = pg_temp.u(4) and conversation_id in (select conversation_id from public.conversation_participants
