@@ -169,15 +169,19 @@ create policy bookings_read on public.bookings for select to authenticated
 create policy bookings_insert on public.bookings for insert to authenticated
   with check (client_id = auth.uid()::text and provider_id <> client_id and status = 'pending'
               and exists (select 1 from public.services s where s.id = service_id and s.provider_id = bookings.provider_id));
+-- The provider answers a request; the client cancels it or marks it completed.
 create policy bookings_update on public.bookings for update to authenticated
   using (auth.uid()::text in (client_id, provider_id))
-  with check (auth.uid()::text in (client_id, provider_id));
+  with check ((provider_id = auth.uid()::text and status in ('accepted', 'rejected', 'rescheduled'))
+              or (client_id = auth.uid()::text and status in ('cancelled', 'completed')));
 
 create policy service_bookings_read on public.service_bookings for select to authenticated
   using (auth.uid()::text in (customer_id, provider_id));
+-- The provider accepts, declines and completes; the customer only cancels.
 create policy service_bookings_update on public.service_bookings for update to authenticated
   using (auth.uid()::text in (customer_id, provider_id))
-  with check (auth.uid()::text in (customer_id, provider_id));
+  with check ((provider_id = auth.uid()::text and status in ('accepted', 'declined', 'completed'))
+              or (customer_id = auth.uid()::text and status = 'cancelled'));
 
 create policy product_orders_read on public.product_orders for select to authenticated
   using (auth.uid()::text in (buyer_id, seller_id));

@@ -9,7 +9,14 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../../../.." && pwd)
 work=${1:-${TMPDIR:-/tmp}/kavri-schema-checks}
 pattern=${2:-}
-pg_port=${KAVRI_SCHEMA_CHECK_PG_PORT:-55433}
+# A port of its own: other build folders may run these checks at the same time.
+pg_port=${KAVRI_SCHEMA_CHECK_PG_PORT:-}
+if [ -z "$pg_port" ]; then
+  for ((p = 55433; p < 55480; p++)); do
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then pg_port=$p; break; fi
+  done
+  [ -n "$pg_port" ] || { echo "no free port for the check cluster" >&2; exit 1; }
+fi
 pgbin=${KAVRI_PG_BIN:-/usr/lib/postgresql/15/bin}
 
 devbackend() { KAVRI_BUILD_DIR=$work "$root/scripts/devbackend" "$@" --fixture --pg-port "$pg_port"; }

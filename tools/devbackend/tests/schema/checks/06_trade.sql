@@ -64,9 +64,21 @@ do $$
 declare bk text := current_setting('kavri.test_booking');
 begin
   assert (select count(*) from public.notifications where type = 'booking' and entity_id = bk) = 1;
+  -- The provider answers but does not complete; the client completes.
+  perform pg_temp.fails(format('update public.bookings set status = %L where id = %L', 'completed', bk), '42501');
   assert pg_temp.changed(format('update public.bookings set status = %L where id = %L', 'accepted', bk)) = 1;
   perform pg_temp.fails(format('update public.bookings set booking_date = current_date where id = %L', bk), '42501');
   assert pg_temp.changed(format('update public.service_bookings set status = %L where id = %L', 'declined', pg_temp.id('0', 1))) = 1;
+end $$;
+
+select pg_temp.login(5);
+do $$
+begin
+  perform pg_temp.fails(format('update public.bookings set status = %L where id = %L', 'accepted', current_setting('kavri.test_booking')), '42501');
+  assert pg_temp.changed(format('update public.bookings set status = %L where id = %L', 'completed', current_setting('kavri.test_booking'))) = 1;
+  -- On the other kind of booking the customer only cancels.
+  perform pg_temp.fails(format('update public.service_bookings set status = %L where id = %L', 'completed', pg_temp.id('0', 2)), '42501');
+  assert pg_temp.changed(format('update public.service_bookings set status = %L where id = %L', 'cancelled', pg_temp.id('0', 2))) = 1;
 end $$;
 
 select pg_temp.login(6);   -- Esther is no party to David's booking
