@@ -66,7 +66,26 @@ SQL
 done < <(grep '^| [a-z]*@' "$accounts")
 [ $n -ge 6 ] || fail "demo-accounts.md lists the demo accounts ($n found)"
 
-# 3. The behaviour checks.
+# 3. Every picture the demo data points at is shipped, with its storage row.
+missing=$(psql_on kavri -At <<'SQL'
+select distinct u from (
+  select image_url as u from public.product_images union all select image_url from public.service_images
+  union all select image_url from public.property_images union all select image_url from public.business_images
+  union all select logo_url from public.businesses union all select cover_image_url from public.businesses
+  union all select profile_photo from public.profiles union all select image_url from public.ads) x
+ where u is not null
+   and not exists (select 1 from storage.objects o
+                    where u like '%/storage/v1/object/public/' || o.bucket_id || '/' || o.name)
+SQL
+)
+while IFS= read -r path; do
+  [ -n "$path" ] || continue
+  [ -f "$root/tools/devbackend/seed/storage/$path" ] || missing+=$'\n'"file missing: $path"
+done < <(psql_on kavri -At -c "select bucket_id || '/' || name from storage.objects")
+if [ -z "$missing" ]; then pass "every demo picture has its file and its storage row"
+else printf '%s\n' "$missing" >&2; fail "every demo picture has its file and its storage row"; fi
+
+# 4. The behaviour checks.
 for f in "$here"/checks/*.sql; do
   name=$(basename "$f" .sql)
   [ -z "$pattern" ] || [[ $name == *$pattern* ]] || continue
