@@ -1,6 +1,7 @@
 #include "http_util.h"
 
 #include "jwt.h"
+#include "realtime.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -238,6 +239,10 @@ static QByteArray methodName(QHttpServerRequest::Method m)
 
 bool HttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
+    // Qt 6.4 shows WebSocket upgrades here first: answering true without writing hands the socket
+    // to the WebSocket side (realtime), false refuses it.
+    if (isWebSocketUpgrade(request))
+        return acceptWebSocketUpgrade(request);
     HttpRequest r;
     r.method = methodName(request.method());
     r.url = request.url();

@@ -284,15 +284,21 @@ private slots:
     // The admin counters read whole-table counts without rows; row rules still apply.
     void headWithExactCount()
     {
+        // Other tests add products meanwhile: the count lies between the totals before and after.
+        const auto before = sqlScalar("select count(*) from public.products").toLongLong();
         const auto r = m_client.head(QStringLiteral("/rest/v1/products?select=*"), {{"Prefer", "count=exact"}});
+        const auto after = sqlScalar("select count(*) from public.products").toLongLong();
         QCOMPARE(r.status, 200);
         QVERIFY(r.body.isEmpty());
-        const auto visible = sqlScalar("select count(*) from public.products where status in ('approved', 'sold')");
         const auto range = r.header("Content-Range");
-        QVERIFY2(range.endsWith('/' + visible) || range.endsWith("/" + sqlScalar("select count(*) from public.products")),
-                 range.constData());
-        QVERIFY(range.contains('/'));
-        QVERIFY(!range.endsWith("/*"));
+        const auto m = QRegularExpression(QStringLiteral("^0-(\\d+)/(\\d+)$")).match(QString::fromLatin1(range));
+        QVERIFY2(m.hasMatch(), range.constData());
+        const auto total = m.captured(2).toLongLong();
+        QVERIFY2(total >= before && total <= after, range.constData());
+        QCOMPARE(m.captured(1).toLongLong(), total - 1);
+
+        const auto filtered = m_client.head(QStringLiteral("/rest/v1/categories?id=lte.3"), {{"Prefer", "count=exact"}});
+        QCOMPARE(filtered.header("Content-Range"), QByteArray("0-2/3"));
     }
 
     // The unread query has no conversation filter: the row rules alone keep it to the caller's chats.
