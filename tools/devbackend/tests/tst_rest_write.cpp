@@ -9,6 +9,9 @@ namespace {
 
 const QString kAminaProduct = QStringLiteral("a0000000-0000-4000-8000-000000000001");
 const QString kDavid = QStringLiteral("00000000-0000-4000-8000-000000000005");
+// What a listing shows (its counters change with every visit, so they are left out).
+const QByteArray kListingText =
+    "select concat_ws('|', title, seller_id, price, status, description) from public.products where id = $1";
 const Headers kRepresentation = {{"Prefer", "return=representation"}};
 const Headers kSingleRepresentation = {{"Prefer", "return=representation"},
                                        {"Accept", "application/vnd.pgrst.object+json"}};
@@ -157,7 +160,7 @@ private slots:
     // Row rules decide: another user's listing is neither changed nor deleted, and nothing says it exists.
     void cannotChangeAnothersListing()
     {
-        const auto before = sqlScalar("select md5(p::text) from public.products p where id = $1", {kAminaProduct.toUtf8()});
+        const auto before = sqlScalar(kListingText, {kAminaProduct.toUtf8()});
         const auto me = m_client.signUpFresh(QStringLiteral("intruder"));
         const auto patch = m_client.patch(QStringLiteral("/rest/v1/products?id=eq.") + kAminaProduct,
                                           toJson(QJsonObject{{u"title"_qs, u"hijacked"_qs}}), kRepresentation,
@@ -175,7 +178,7 @@ private slots:
         const auto anonymous = m_client.post(QStringLiteral("/rest/v1/products"), toJson(QJsonObject{{u"title"_qs, u"x"_qs}}));
         QCOMPARE(anonymous.status, 401);
         QCOMPARE(anonymous.object().value(u"code").toString(), u"42501"_qs);
-        QCOMPARE(sqlScalar("select md5(p::text) from public.products p where id = $1", {kAminaProduct.toUtf8()}), before);
+        QCOMPARE(sqlScalar(kListingText, {kAminaProduct.toUtf8()}), before);
     }
 
     void repeatedReportIsAConflict()
