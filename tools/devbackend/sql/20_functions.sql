@@ -292,6 +292,8 @@ begin
    where id = me;
   insert into public.account_deletions (user_id) values (me)
   on conflict (user_id) do update set requested_at = excluded.requested_at;
+  -- No new sign-ins until the purge; the sign-out the client sends right after still works.
+  update auth.users set deleted_at = now(), banned_until = 'infinity' where id = me::uuid;
 end $$;
 
 -- service_role / cron: remove auth users whose deletion was requested long enough ago

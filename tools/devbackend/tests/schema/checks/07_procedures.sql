@@ -68,7 +68,8 @@ end $$;
 select pg_temp.owner();
 do $$
 begin
-  assert exists (select 1 from auth.users where id = pg_temp.u(5)::uuid), 'the auth user stays until the purge';
+  assert exists (select 1 from auth.users where id = pg_temp.u(5)::uuid and deleted_at is not null
+                  and banned_until = 'infinity'), 'the auth user stays, barred from signing in, until the purge';
   assert exists (select 1 from public.account_deletions where user_id = pg_temp.u(5));
   assert public.purge_deleted_accounts(interval '0 seconds') = 1;
   assert not exists (select 1 from public.profiles where id = pg_temp.u(5));
