@@ -4,7 +4,7 @@ set client_min_messages = warning;
 
 
 -- ---------------------------------------------------------------------
--- 8. Backend-maintained values (triggers)
+-- Backend-maintained values (triggers)
 -- ---------------------------------------------------------------------
 create or replace function public.notify(p_user text, p_type text, p_title text, p_body text,
                                          p_entity_type text default null, p_entity_id text default null)
@@ -183,7 +183,7 @@ create trigger verification_decided before update of status on public.verificati
   for each row execute function public.verification_decided();
 
 -- ---------------------------------------------------------------------
--- 9. Remote procedures (POST /rest/v1/rpc/<name>)
+-- Remote procedures (POST /rest/v1/rpc/<name>)
 -- ---------------------------------------------------------------------
 create or replace function public.is_conversation_member(p_conversation text) returns boolean
 language sql stable security definer set search_path = public as $$

@@ -4,7 +4,7 @@ set client_min_messages = warning;
 
 
 -- ---------------------------------------------------------------------
--- 10. Privileges
+-- Privileges
 -- ---------------------------------------------------------------------
 grant usage on schema public to anon, authenticated, service_role;
 grant select on all tables in schema public to anon, authenticated;
@@ -47,7 +47,7 @@ grant execute on function public.is_admin(), public.is_conversation_member(text)
   to anon, authenticated, service_role;
 
 -- ---------------------------------------------------------------------
--- 11. Row-level security
+-- Row-level security
 -- ---------------------------------------------------------------------
 do $$
 declare t text;
@@ -240,7 +240,7 @@ create policy ads_delete on public.ads for delete to authenticated using (user_i
 -- admin_alerts, market_reports, ai_insights, ai_usage: admin_all only (created above)
 
 -- ---------------------------------------------------------------------
--- 12. Realtime (Supabase): stream messages and notifications
+-- Realtime: stream messages and notifications
 -- ---------------------------------------------------------------------
 do $$
 begin
@@ -251,7 +251,7 @@ end $$;
 alter publication supabase_realtime add table public.messages, public.notifications;
 
 -- ---------------------------------------------------------------------
--- 14. Storage (Supabase storage schema: storage.buckets / storage.objects)
+-- Storage: buckets and who may read and write their objects
 -- ---------------------------------------------------------------------
 insert into storage.buckets (id, name, public) values
   ('avatars',           'avatars',           true),   -- {uid}/avatar.{ext}, {uid}/cover.{ext} (upsert)
