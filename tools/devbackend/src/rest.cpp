@@ -109,7 +109,7 @@ private:
     void buildNode(Node &node, const QList<SelectItem> &items, int &aliasCounter);
     void resolveEmbed(const Node &parent, Node &child, const SelectItem &item);
     const ColumnInfo &checkColumn(const TableInfo &table, const QString &column) const;
-    void applyQuery(Node &root, const HttpRequest &request, bool forRead);
+    void applyQuery(Node &root, const HttpRequest &request);
     Node *findEmbed(Node &root, const QStringList &path) const;
 
     QString conditionSql(const Node &node, const Condition &c, Params &params) const;
@@ -285,7 +285,7 @@ static qint64 parseCount(const QString &text, const char *what)
     return v;
 }
 
-void RestService::applyQuery(Node &root, const HttpRequest &request, bool forRead)
+void RestService::applyQuery(Node &root, const HttpRequest &request)
 {
     static const QStringList reserved = {QStringLiteral("select"), QStringLiteral("columns"),
                                          QStringLiteral("on_conflict"), QStringLiteral("apikey")};
@@ -331,7 +331,6 @@ void RestService::applyQuery(Node &root, const HttpRequest &request, bool forRea
             node->filters << c;
         }
     }
-    Q_UNUSED(forRead);
 }
 
 QString RestService::conditionSql(const Node &node, const Condition &c, Params &params) const
@@ -521,7 +520,7 @@ HttpReply RestService::read(const HttpRequest &request, const CallerCheck &calle
     root.alias = QStringLiteral("_k0");
     int aliasCounter = 0;
     buildNode(root, parseSelectParam(request), aliasCounter);
-    applyQuery(root, request, true);
+    applyQuery(root, request);
     applyRangeHeader(request, root);
 
     const auto prefer = rest::preferTokens(request);
@@ -602,7 +601,7 @@ HttpReply RestService::write(const HttpRequest &request, const CallerCheck &call
     root.alias = QStringLiteral("_k0");
     int aliasCounter = 0;
     buildNode(root, parseSelectParam(request), aliasCounter);
-    applyQuery(root, request, false);
+    applyQuery(root, request);
 
     // The body: an object, or (insert only) an array of objects.
     QJsonDocument body;

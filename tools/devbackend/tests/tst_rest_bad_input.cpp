@@ -31,6 +31,7 @@ class TestRestBadInput : public QObject
     BackendClient m_client;
     QString m_token;
     QString m_userId;
+    int m_casesTried = 0;
 
 private slots:
     void initTestCase()
@@ -114,6 +115,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(int, status);
         QFETCH(QString, code);
+        ++m_casesTried;
         const auto before = fingerprint();
         QVERIFY(!before.isEmpty());
         const auto r = m_client.request(method, path, body, {}, m_token);
@@ -149,6 +151,7 @@ private slots:
         QFETCH(bool, withKey);
         QFETCH(int, status);
         QFETCH(QString, message);
+        ++m_casesTried;
         const auto r = m_client.request("GET", QStringLiteral("/rest/v1/products?select=id"), {}, headers, {}, withKey);
         QCOMPARE(r.status, status);
         QCOMPARE(r.object().value(u"message").toString(), message);
@@ -156,6 +159,7 @@ private slots:
 
     void expiredTokenNamesTheReason()
     {
+        ++m_casesTried;
         // The secret is the development one from the config file the fixture uses.
         const auto r = m_client.request("GET", QStringLiteral("/rest/v1/products?select=id"), {},
                                         {{"Authorization", "Bearer " + expiredToken()}}, {}, true);
@@ -163,6 +167,8 @@ private slots:
         QCOMPARE(r.object().value(u"code").toString(), u"PGRST301"_qs);
         QVERIFY(r.header("WWW-Authenticate").contains("JWT expired"));
     }
+
+    void cleanupTestCase() { qInfo("bad-input cases tried: %d", m_casesTried); }
 
 private:
     static QByteArray expiredToken();
