@@ -237,6 +237,27 @@ static QByteArray methodName(QHttpServerRequest::Method m)
     }
 }
 
+QList<QPair<QString, QString>> decodeQuery(const QByteArray &encoded)
+{
+    // As a form decoder does it (and the hosted REST service): "+" is a space, a real plus
+    // arrives as %2B; '&' and '=' split before anything is decoded.
+    QList<QPair<QString, QString>> out;
+    for (const auto &part : encoded.split('&')) {
+        if (part.isEmpty())
+            continue;
+        const auto eq = part.indexOf('=');
+        auto decode = [](QByteArray text) {
+            text.replace('+', ' ');
+            return QString::fromUtf8(QByteArray::fromPercentEncoding(text));
+        };
+        if (eq < 0)
+            out << qMakePair(decode(part), QString());
+        else
+            out << qMakePair(decode(part.left(eq)), decode(part.mid(eq + 1)));
+    }
+    return out;
+}
+
 bool HttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     // Qt 6.4 shows WebSocket upgrades here first: answering true without writing hands the socket
@@ -247,10 +268,7 @@ bool HttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
     r.method = methodName(request.method());
     r.url = request.url();
     r.path = r.url.path(QUrl::FullyDecoded);
-    // Keys and values are decoded fully; "+" stays "+" (clients send a real plus as %2B).
-    const QUrlQuery q(r.url);
-    for (const auto &item : q.queryItems(QUrl::FullyDecoded))
-        r.query << item;
+    r.query = decodeQuery(r.url.query(QUrl::FullyEncoded).toLatin1());
     r.headers = request.headers();
     r.body = request.body();
     r.remoteAddress = request.remoteAddress();

@@ -56,6 +56,9 @@ HttpReply restError(int status, const QString &code, const QString &message,
 int httpStatusForSqlState(const QByteArray &sqlState, bool authenticated);
 HttpReply restErrorFromDb(const DbError &error, bool authenticated);
 
+// Splits and decodes a raw query string the way HTML forms encode it ("+" is a space).
+QList<QPair<QString, QString>> decodeQuery(const QByteArray &encoded);
+
 // One log line on stderr (no tokens or passwords go here).
 void logLine(const QString &line);
 

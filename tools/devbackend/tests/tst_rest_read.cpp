@@ -229,6 +229,10 @@ private slots:
         QTest::newRow("or group") << (u"or="_qs + enc(u"(id.eq.1,name.eq.Other)"_qs)) << QStringList{u"1"_qs, u"12"_qs};
         QTest::newRow("gt and lt") << u"id=gt.9&id=lt.12"_qs << QStringList{u"10"_qs, u"11"_qs};
         QTest::newRow("eq bool") << u"is_active=eq.false"_qs << QStringList{};
+        // Form encoding, as the clients send it: "+" is a space, a real plus is %2B.
+        QTest::newRow("plus is a space") << u"name=eq.Health+%26+Beauty"_qs << QStringList{u"7"_qs};
+        QTest::newRow("encoded plus in a timestamp") << u"id=lte.2&created_at=lte.2999-01-01T00:00:00%2B00:00"_qs
+                                                     << QStringList{u"1"_qs, u"2"_qs};
     }
 
     void filterOperators()
