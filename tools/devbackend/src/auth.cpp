@@ -305,6 +305,24 @@ static QString normalisePhone(const QString &phone)
     return digits;
 }
 
+// A new six-digit code for the phone (earlier unused ones stop working). Only its hash is kept.
+static bool issueSmsCode(DbTransaction &tx, const QByteArray &userId, const QString &phone, QString *code)
+{
+    *code = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QChar(u'0'));
+    return tx.exec("update auth.one_time_codes set used_at = now() where kind = 'sms' and target = $1 and used_at is null",
+                   {phone.toUtf8()})
+           && tx.exec("insert into auth.one_time_codes (user_id, kind, target, code_hash, expires_at) "
+                      "values ($1::uuid, 'sms', $2, $3, now() + make_interval(secs => $4::int))",
+                      {userId, phone.toUtf8(), sha256Hex(phone.toUtf8() + ':' + code->toUtf8()),
+                       QByteArray::number(kSmsCodeLifetimeSecs)});
+}
+
+static void logSmsCode(const QString &phone, const QString &code)
+{
+    // There is no SMS gateway here: the code goes to the log, where a developer can read it.
+    logLine(QStringLiteral("auth: SMS code for +%1: %2").arg(phone, code));
+}
+
 HttpReply AuthService::signup()
 {
     const auto body = bodyObject();
@@ -333,6 +351,7 @@ HttpReply AuthService::signup()
     QJsonObject result;
     bool exists = false;
     QByteArray mailToken;
+    QString smsCode;
     DbError e;
     const bool ok = m_context.db->ownerTransaction(
         [&](DbTransaction &tx) {
@@ -360,6 +379,13 @@ HttpReply AuthService::signup()
                 result = newSession(tx, userId, QStringLiteral("password"), &ok);
                 return ok;
             }
+            if (email.isEmpty()) {
+                // A phone sign-up is confirmed with an SMS code.
+                if (!issueSmsCode(tx, userId.toUtf8(), phone, &smsCode))
+                    return false;
+                result = userJson(tx, userId, &ok);
+                return ok;
+            }
             if (confirm) {
                 QByteArray flowId;
                 if (!challenge.isEmpty()) {
@@ -384,6 +410,8 @@ HttpReply AuthService::signup()
         fail(422, QStringLiteral("user_already_exists"), QStringLiteral("User already registered"));
     if (!ok)
         failDb(e);
+    if (!smsCode.isEmpty())
+        logSmsCode(phone, smsCode);
     if (!mailToken.isEmpty()) {
         QUrlQuery q;
         q.addQueryItem(QStringLiteral("token"), QString::fromLatin1(mailToken));
@@ -605,21 +633,14 @@ HttpReply AuthService::otp()
                     return false;
                 userId = rows.text(0, 0);
             }
-            code = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QChar(u'0'));
-            return tx.exec("update auth.one_time_codes set used_at = now() where kind = 'sms' and target = $1 and used_at is null",
-                           {phone.toUtf8()})
-                   && tx.exec("insert into auth.one_time_codes (user_id, kind, target, code_hash, expires_at) "
-                              "values ($1::uuid, 'sms', $2, $3, now() + make_interval(secs => $4::int))",
-                              {userId, phone.toUtf8(), sha256Hex(phone.toUtf8() + ':' + code.toUtf8()),
-                               QByteArray::number(kSmsCodeLifetimeSecs)});
+            return issueSmsCode(tx, userId, phone, &code);
         },
         &e);
     if (noUser)
         fail(422, QStringLiteral("otp_disabled"), QStringLiteral("Signups not allowed for otp"));
     if (!ok)
         failDb(e);
-    // There is no SMS gateway here: the code goes to the log, where a developer can read it.
-    logLine(QStringLiteral("auth: SMS code for +%1: %2").arg(phone, code));
+    logSmsCode(phone, code);
     return HttpReply::json(200, QJsonObject{{u"message_id"_qs, QString::fromLatin1(randomToken(12))}});
 }
 

@@ -320,6 +320,27 @@ private slots:
         QCOMPARE(badPhone.status, 400);
     }
 
+    // A phone sign-up with a password waits for the SMS code before password sign-ins work.
+    void phoneSignUpNeedsTheCode()
+    {
+        const auto phone = uniquePhone();
+        const auto signup = m_client.post(QStringLiteral("/auth/v1/signup"),
+                                          toJson(QJsonObject{{u"phone"_qs, phone}, {u"password"_qs, u"pass-word-1"_qs}}));
+        QCOMPARE(signup.status, 200);
+        QVERIFY(!signup.object().contains(u"access_token"));
+        const auto early = token(QStringLiteral("password"), QJsonObject{{u"phone"_qs, phone}, {u"password"_qs, u"pass-word-1"_qs}});
+        QCOMPARE(early.status, 400);
+        QCOMPARE(early.object().value(u"error_code").toString(), u"phone_not_confirmed"_qs);
+        const auto code = fromLog(QStringLiteral("SMS code for \\+%1: (\\d{6})").arg(phone.mid(1)));
+        QCOMPARE(code.size(), 6);
+        const auto verified = m_client.post(QStringLiteral("/auth/v1/verify"),
+                                            toJson(QJsonObject{{u"type"_qs, u"sms"_qs}, {u"phone"_qs, phone}, {u"token"_qs, code}}));
+        QCOMPARE(verified.status, 200);
+        const auto later = token(QStringLiteral("password"), QJsonObject{{u"phone"_qs, phone}, {u"password"_qs, u"pass-word-1"_qs}});
+        QCOMPARE(later.status, 200);
+        verifySession(later.object());
+    }
+
     // The reset link goes to the log; following it signs in; unknown addresses get the same answer.
     void resetMail()
     {
