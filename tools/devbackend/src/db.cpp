@@ -143,8 +143,16 @@ bool Db::run(const RequestRole *role, const std::function<bool(DbTransaction &)>
                          role->claims.value(u"sub").toString().toUtf8(), role->role.toUtf8(),
                          role->method.toUtf8(), role->path.toUtf8()});
     }
-    if (ok)
-        ok = body(tx);
+    if (ok) {
+        try {
+            ok = body(tx);
+        } catch (...) {
+            // Never hand a connection back in the middle of a transaction.
+            PQclear(PQexec(conn, "rollback"));
+            release(conn);
+            throw;
+        }
+    }
     if (ok) {
         ok = tx.exec("commit");
         if (!ok)
