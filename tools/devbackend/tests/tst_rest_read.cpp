@@ -312,24 +312,45 @@ private slots:
                                         + QStringLiteral("&status=neq.read"),
                                     {}, m_davidToken);
         QCOMPARE(r.status, 200);
-        QVERIFY2(!r.array().isEmpty(), "David has unread demo messages");
+        // Whatever David still has unread (other tests may read his chats) lies in his own chats.
         for (const auto &v : r.array()) {
             const auto conversation = v.toObject().value(u"conversation_id").toString().toUtf8();
             QCOMPARE(sqlScalar("select count(*) from public.conversation_participants where conversation_id = $1 and user_id = $2",
                                {conversation, kDavid.toUtf8()}),
                      QByteArray("1"));
         }
-        const auto all = sqlScalar("select count(*) from public.messages where sender_id <> $1 and status <> 'read'",
-                                   {kDavid.toUtf8()})
-                             .toInt();
-        QVERIFY2(all > r.array().size(), "other people's unread messages exist and stay hidden");
-
-        const auto stranger = m_client.signUpFresh(QStringLiteral("unread"));
-        const auto none = m_client.get(QStringLiteral("/rest/v1/messages?select=id&sender_id=neq.") + userId(stranger)
-                                           + QStringLiteral("&status=neq.read"),
-                                       {}, accessToken(stranger));
-        QCOMPARE(none.status, 200);
-        QCOMPARE(none.array().size(), 0);
+        // A fresh chat between two new users: only its receiver sees the new message as unread.
+        const auto sender = m_client.signUpFresh(QStringLiteral("unread-sender"));
+        const auto receiver = m_client.signUpFresh(QStringLiteral("unread-receiver"));
+        const auto stranger = m_client.signUpFresh(QStringLiteral("unread-stranger"));
+        const Headers single = {{"Prefer", "return=representation"}, {"Accept", "application/vnd.pgrst.object+json"}};
+        const auto chat = m_client.post(QStringLiteral("/rest/v1/conversations?select=id"), "{}", single, accessToken(sender));
+        QCOMPARE(chat.status, 201);
+        const auto chatId = chat.object().value(u"id").toString();
+        const auto members = toJson(QJsonArray{QJsonObject{{u"conversation_id"_qs, chatId}, {u"user_id"_qs, userId(sender)}},
+                                               QJsonObject{{u"conversation_id"_qs, chatId}, {u"user_id"_qs, userId(receiver)}}});
+        QCOMPARE(m_client.post(QStringLiteral("/rest/v1/conversation_participants"), members, {}, accessToken(sender)).status, 201);
+        const auto sent = m_client.post(QStringLiteral("/rest/v1/messages?select=id"),
+                                        toJson(QJsonObject{{u"conversation_id"_qs, chatId},
+                                                           {u"sender_id"_qs, userId(sender)},
+                                                           {u"content"_qs, u"hello"_qs}}),
+                                        single, accessToken(sender));
+        QCOMPARE(sent.status, 201);
+        const auto messageId = sent.object().value(u"id").toString();
+        auto unreadOf = [&](const QJsonObject &session) {
+            QStringList ids;
+            const auto list = m_client.get(QStringLiteral("/rest/v1/messages?select=id&sender_id=neq.") + userId(session)
+                                               + QStringLiteral("&status=neq.read"),
+                                           {}, accessToken(session));
+            for (const auto &v : list.array())
+                ids << v.toObject().value(u"id").toString();
+            return ids;
+        };
+        QCOMPARE(unreadOf(receiver), QStringList{messageId});
+        QVERIFY(unreadOf(sender).isEmpty());
+        QVERIFY(unreadOf(stranger).isEmpty());
+        for (const auto &v : r.array())
+            QVERIFY(v.toObject().value(u"id").toString() != messageId);
         const auto anonymous = m_client.get(QStringLiteral("/rest/v1/messages?select=id"));
         QCOMPARE(anonymous.array().size(), 0);
     }
