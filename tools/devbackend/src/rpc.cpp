@@ -46,7 +46,7 @@ HttpReply handleRpc(ServerContext &context, SchemaCache &schema, const HttpReque
     QJsonObject args;
     if (request.method == "POST") {
         const auto body = request.body.trimmed();
-        if (!body.isEmpty()) {
+        if (!body.isEmpty() && body != "null") {  // no body, or a JSON null, means no arguments
             QJsonParseError parseError;
             const auto doc = QJsonDocument::fromJson(body, &parseError);
             if (parseError.error != QJsonParseError::NoError || !doc.isObject())
