@@ -95,8 +95,9 @@ pg_conn *Db::acquire(DbError *error)
         PQfinish(c);
         return nullptr;
     }
-    // JSON renders timestamps in UTC with an offset, as the hosted service does.
-    PGresult *res = PQexec(c, "set time zone 'UTC'; set application_name = 'devbackend'");
+    // JSON renders timestamps in UTC with an offset, as the hosted service does. The server answers
+    // one request at a time, so no statement may hold it up for long.
+    PGresult *res = PQexec(c, "set time zone 'UTC'; set application_name = 'devbackend'; set statement_timeout = '20s'");
     PQclear(res);
     return c;
 }
