@@ -83,6 +83,10 @@ struct Node {
     QString whereSql;  // memoised so that its placeholders are bound once
 };
 
+// The rows of subquery _s0 as a compact JSON array, their number, and the first row alone.
+const QString kAggregateRows = QStringLiteral(
+    "'[' || coalesce(string_agg(to_json(_s0)::text, ','), '') || ']', count(*), (array_agg(to_json(_s0)::text))[1]");
+
 const QStringList &allowedCasts()
 {
     static const QStringList casts = {
@@ -445,7 +449,8 @@ QString RestService::embedSql(const Node &parent, Node &child, Params &params)
         inner += QStringLiteral(" LIMIT %1").arg(child.limit);
     if (child.offset > 0)
         inner += QStringLiteral(" OFFSET %1").arg(child.offset);
-    return QStringLiteral("(SELECT coalesce(json_agg(") + sub + QStringLiteral("), '[]'::json) FROM (") + inner
+    return QStringLiteral("(SELECT ('[' || coalesce(string_agg(to_json(") + sub
+           + QStringLiteral(")::text, ','), '') || ']')::json FROM (") + inner
            + QStringLiteral(") ") + sub + u')';
 }
 
@@ -539,8 +544,7 @@ HttpReply RestService::read(const HttpRequest &request, const CallerCheck &calle
         inner += QStringLiteral(" LIMIT %1").arg(root.limit);
     if (root.offset > 0)
         inner += QStringLiteral(" OFFSET %1").arg(root.offset);
-    const QString sql = QStringLiteral("SELECT coalesce(json_agg(_s0), '[]'::json)::text, count(*), "
-                                       "(json_agg(_s0) -> 0)::text FROM (")
+    const QString sql = QStringLiteral("SELECT ") + kAggregateRows + QStringLiteral(" FROM (")
                         + inner + QStringLiteral(") _s0");
     const QString countSql = QStringLiteral("SELECT count(*) FROM (SELECT ") + list + from + QStringLiteral(") _c");
 
@@ -701,8 +705,7 @@ HttpReply RestService::write(const HttpRequest &request, const CallerCheck &call
             reset(root);
             const QString list = selectListSql(root, params);
             sql = QStringLiteral("WITH _w AS (") + sql
-                  + QStringLiteral(" RETURNING _k0.*) SELECT coalesce(json_agg(_s0), '[]'::json)::text, count(*), "
-                                   "(json_agg(_s0) -> 0)::text FROM (SELECT ")
+                  + QStringLiteral(" RETURNING _k0.*) SELECT ") + kAggregateRows + QStringLiteral(" FROM (SELECT ")
                   + list + QStringLiteral(" FROM _w _k0") + orderSql(root) + QStringLiteral(") _s0");
         }
         statements.push_back(Statement{sql, params});

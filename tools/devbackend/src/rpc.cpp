@@ -103,7 +103,8 @@ HttpReply handleRpc(ServerContext &context, SchemaCache &schema, const HttpReque
     if (function->returnsVoid)
         sql = QStringLiteral("SELECT ") + call;
     else if (function->returnsSet || function->returnsRow)
-        sql = QStringLiteral("SELECT coalesce(json_agg(_r), '[]'::json)::text, count(*), (json_agg(_r) -> 0)::text FROM ")
+        sql = QStringLiteral("SELECT '[' || coalesce(string_agg(to_json(_r)::text, ','), '') || ']', count(*), "
+                             "(array_agg(to_json(_r)::text))[1] FROM ")
               + call + QStringLiteral(" _r");
     else
         sql = QStringLiteral("SELECT to_json(") + call + QStringLiteral(")::text");
