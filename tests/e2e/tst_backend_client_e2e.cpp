@@ -73,7 +73,13 @@ private slots:
 
         // A rotated-away refresh token no longer opens a session.
         Client other;
-        QCOMPARE(runTask(other.client->auth().setSession(firstRefresh)).has_value(), false);
+        try {
+            runTask(other.client->auth().setSession(firstRefresh));
+            QFAIL("a used refresh token must be refused");
+        } catch (const AuthException &e) {
+            QCOMPARE(e.status().value_or(0), 400);
+        }
+        QVERIFY(!other.client->currentSession());
 
         try {
             runTask(c.client->auth().signInWithPassword(email, "wrong-password"));
