@@ -48,9 +48,10 @@ int runKavri(int argc, char **argv)
     QApplication application(argc, argv);
     kavri::host::AppDelegate delegate;
     kavri::host::MainWindow window;
-    // The first frame that shows App's view, not the empty window before the library ran.
-    QObject::connect(window.engineView(), &kavri::engine::EngineView::started, &window, [&window] {
-        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [] { reportAndExit(); });
+    // The first frame that shows App's root view, not the empty window before App's start-up ran.
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&window] {
+        if (window.engineView()->rootItem()->findChild<QQuickItem *>(QStringLiteral("kavriApp")) != nullptr)
+            reportAndExit();
         window.update();
     });
     QObject::connect(window.engineView(), &kavri::engine::EngineView::failed, [](const QString &why) {
