@@ -282,7 +282,7 @@ bool HttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
     const bool noBody = r.method == "HEAD" || reply.status == 204 || reply.status == 304;
     responder.writeHeader("Content-Length", noBody ? QByteArray("0") : QByteArray::number(reply.body.size()));
     responder.writeBody(noBody ? QByteArray() : reply.body);
-    logLine(QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(r.method), r.path).arg(reply.status));
+    logLine(QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(r.method), r.path, QString::number(reply.status)));
     return true;
 }
 
