@@ -234,6 +234,12 @@ public:
         m_listeners.emplace_back(id, std::make_shared<Listener>(std::move(listener)));
         return id;
     }
+    // Calls a new listener at once with the current value, if there is one (fireImmediately).
+    void callWithCurrent(const Listener &listener)
+    {
+        if (hasState() && !hasFailed())
+            listener(std::nullopt, value());
+    }
     int listenerCount() const override { return int(m_listeners.size()); }
     void removeListener(quint64 id) override;
 
@@ -358,8 +364,9 @@ public:
     bool isCurrent() const;
 
 private:
+    // The provider's element, fresh, and now a dependency of this build (unless superseded).
     template<typename P>
-    std::shared_ptr<detail::StateElement<typename P::State>> elementOf(const P &provider);
+    std::shared_ptr<detail::StateElement<typename P::State>> dependOn(const P &provider, bool futureOnly);
     ProviderContainer &m_container;
     std::weak_ptr<detail::ElementBase> m_element;
     quint64 m_generation;
@@ -405,6 +412,11 @@ public:
 
     // Internal, used by providers and elements.
     std::shared_ptr<detail::ElementBase> element(const ProviderBase &provider);
+    template<typename P>
+    std::shared_ptr<detail::StateElement<typename P::State>> stateElement(const P &provider)
+    {
+        return std::static_pointer_cast<detail::StateElement<typename P::State>>(element(provider));
+    }
     void scheduleRebuild(detail::ElementBase *element);
     void scheduleDisposeCheck(detail::ElementBase *element);
     void post(std::function<void()> action);
@@ -496,20 +508,20 @@ QCoro::Task<T> awaitSettled(std::weak_ptr<StateElement<AsyncValue<T>>> weak)
 } // namespace detail
 
 template<typename P>
-std::shared_ptr<detail::StateElement<typename P::State>> Ref::elementOf(const P &provider)
+std::shared_ptr<detail::StateElement<typename P::State>> Ref::dependOn(const P &provider, bool futureOnly)
 {
-    return std::static_pointer_cast<detail::StateElement<typename P::State>>(m_container.element(provider));
+    auto target = m_container.stateElement(provider);
+    target->ensureFresh();
+    auto self = m_element.lock();
+    if (self && isCurrent())
+        self->addDependency(target.get(), futureOnly);
+    return target;
 }
 
 template<typename P>
 typename P::State Ref::watch(const P &provider)
 {
-    auto target = elementOf(provider);
-    target->ensureFresh();
-    auto self = m_element.lock();
-    if (self && isCurrent())
-        self->addDependency(target.get(), false);
-    return target->value();
+    return dependOn(provider, false)->value();
 }
 
 template<typename P>
@@ -527,12 +539,7 @@ N &Ref::read(const NotifierAccess<N> &access)
 template<typename P>
 QCoro::Task<typename P::State::ValueType> Ref::watchFuture(const P &provider)
 {
-    auto target = elementOf(provider);
-    target->ensureFresh();
-    auto self = m_element.lock();
-    if (self && isCurrent())
-        self->addDependency(target.get(), true);
-    return detail::awaitSettled<typename P::State::ValueType>(target);
+    return detail::awaitSettled<typename P::State::ValueType>(dependOn(provider, true));
 }
 
 template<typename P>
@@ -548,19 +555,19 @@ void Ref::listen(const P &provider, F callback, bool fireImmediately)
     auto self = m_element.lock();
     if (!self || !isCurrent())
         return;
-    auto target = elementOf(provider);
+    auto target = m_container.stateElement(provider);
     target->ensureFresh();
     auto listener = detail::adaptListener<typename P::State>(std::move(callback));
     const quint64 id = target->addListener(m_container.nextId(), listener);
     self->addBuildListener(target, id);
-    if (fireImmediately && target->hasState() && !target->hasFailed())
-        listener(std::nullopt, target->value());
+    if (fireImmediately)
+        target->callWithCurrent(listener);
 }
 
 template<typename P>
 typename P::State ProviderContainer::read(const P &provider)
 {
-    auto target = std::static_pointer_cast<detail::StateElement<typename P::State>>(element(provider));
+    auto target = stateElement(provider);
     if (!target->isWatched())
         scheduleDisposeCheck(target.get());
     return target->value();
@@ -575,7 +582,7 @@ N &ProviderContainer::read(const NotifierAccess<N> &access)
 template<typename P>
 QCoro::Task<typename P::State::ValueType> ProviderContainer::readFuture(const P &provider)
 {
-    auto target = std::static_pointer_cast<detail::StateElement<typename P::State>>(element(provider));
+    auto target = stateElement(provider);
     target->ensureFresh();
     return detail::awaitSettled<typename P::State::ValueType>(target);
 }
@@ -584,13 +591,13 @@ template<typename P, typename F>
     requires detail::ListenerFor<typename P::State, F>
 ProviderSubscription ProviderContainer::listen(const P &provider, F callback, bool fireImmediately)
 {
-    auto target = std::static_pointer_cast<detail::StateElement<typename P::State>>(element(provider));
+    auto target = stateElement(provider);
     target->ensureFresh();
     auto listener = detail::adaptListener<typename P::State>(std::move(callback));
     const quint64 id = target->addListener(nextId(), listener);
     ProviderSubscription subscription(target, id);
-    if (fireImmediately && target->hasState() && !target->hasFailed())
-        listener(std::nullopt, target->value());
+    if (fireImmediately)
+        target->callWithCurrent(listener);
     return subscription;
 }
 

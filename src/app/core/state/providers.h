@@ -12,12 +12,9 @@
 
 namespace kavri::state {
 
-template<typename N>
-class NotifierProvider;
-template<typename N>
-class AsyncNotifierProvider;
-
 namespace detail {
+template<typename N, typename Base>
+class NotifierElementBase;
 template<typename N>
 class NotifierElement;
 template<typename N>
@@ -31,6 +28,16 @@ template<typename T>
 QCoro::Task<T> readyTask(T value)
 {
     co_return value;
+}
+
+// An override that puts a provider of the same kind, made from `source` (its build or factory),
+// in place of `provider`.
+template<typename P, typename Source>
+Override substituteWith(const P &provider, Source source)
+{
+    return Override(static_cast<const ProviderBase *>(&provider), [source](const ProviderBase &origin) {
+        return std::make_shared<const P>(origin.name(), source, origin.options());
+    });
 }
 } // namespace detail
 
@@ -81,12 +88,7 @@ public:
     {
         return overrideWith([value](Ref &) { return value; });
     }
-    Override overrideWith(Build build) const
-    {
-        return Override(static_cast<const ProviderBase *>(this), [build](const ProviderBase &origin) {
-            return std::make_shared<const Provider>(origin.name(), build, origin.options());
-        });
-    }
+    Override overrideWith(Build build) const { return detail::substituteWith(*this, std::move(build)); }
 
     const Build &build() const { return m_build; }
     std::shared_ptr<detail::ElementBase> createElement(ProviderContainer &container,
@@ -97,18 +99,19 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
-// Notifier: owns a synchronous state and the methods that change it. One instance per provider
-// and container, kept across rebuilds; build() runs again on every rebuild.
+// Notifiers: objects that own a provider's state and the methods that change it. One instance per
+// provider and container, kept across rebuilds; build() runs again on every rebuild.
 
-template<typename S>
-class Notifier
+namespace detail {
+
+// What Notifier and AsyncNotifier share: the link to the element holding their state of type S.
+template<typename S, typename Element>
+class NotifierCore
 {
 public:
     using State = S;
-    virtual ~Notifier() = default;
+    virtual ~NotifierCore() = default;
 
-    // The first state, and the state after each rebuild. May watch other providers via ref().
-    virtual S build() = 0;
     // Called once when the provider is dropped (never for providers that live for the process).
     virtual void dispose() {}
 
@@ -120,60 +123,79 @@ public:
             throw ProviderError("notifier state read before it was built");
         return element->rawState();
     }
-    // Replaces the state and notifies watchers and listeners (also when the value is equal).
-    // Ignored once the provider is dropped.
-    void setState(S next)
-    {
-        if (auto element = m_element.lock(); element && element->isMounted())
-            element->setState(std::move(next));
-    }
 
 protected:
     Ref &ref() const
     {
-        auto element = m_element.lock();
-        if (!element || !element->isMounted())
+        auto element = mountedElement();
+        if (!element)
             throw ProviderDisposedError("notifier used after its provider was disposed");
         return *element->currentRef();
     }
+    // The element while the provider is in use; null once it is dropped.
+    std::shared_ptr<Element> mountedElement() const
+    {
+        auto element = m_element.lock();
+        if (element && element->isMounted())
+            return element;
+        return nullptr;
+    }
 
 private:
-    template<typename>
-    friend class detail::NotifierElement;
-    std::weak_ptr<detail::StateElement<S>> m_element;
+    template<typename, typename>
+    friend class NotifierElementBase;
+    std::weak_ptr<Element> m_element;
 };
 
-template<typename N>
-class NotifierProvider : public ProviderBase
+// NotifierProvider and AsyncNotifierProvider: a factory of N, run by the element kind `Element`.
+template<typename N, typename Element>
+class BasicNotifierProvider : public ProviderBase
 {
 public:
     using NotifierType = N;
     using State = typename N::State;
     using Factory = std::function<std::unique_ptr<N>()>;
 
-    explicit NotifierProvider(QString name, ProviderOptions options = {})
-        : NotifierProvider(std::move(name), [] { return std::make_unique<N>(); }, options) {}
-    NotifierProvider(QString name, Factory factory, ProviderOptions options = {})
+    explicit BasicNotifierProvider(QString name, ProviderOptions options = {})
+        : BasicNotifierProvider(std::move(name), [] { return std::make_unique<N>(); }, options) {}
+    BasicNotifierProvider(QString name, Factory factory, ProviderOptions options = {})
         : ProviderBase(std::move(name), options), m_factory(std::move(factory)) {}
 
-    const NotifierAccess<N> notifier{*this, &NotifierProvider::resolveNotifier};
+    const NotifierAccess<N> notifier{*this, &BasicNotifierProvider::resolveNotifier};
 
     // Tests put a fake notifier in place.
-    Override overrideWith(Factory factory) const
-    {
-        return Override(static_cast<const ProviderBase *>(this), [factory](const ProviderBase &origin) {
-            return std::make_shared<const NotifierProvider>(origin.name(), factory, origin.options());
-        });
-    }
+    Override overrideWith(Factory factory) const { return substituteWith(*this, std::move(factory)); }
 
     const Factory &factory() const { return m_factory; }
-    std::shared_ptr<detail::ElementBase> createElement(ProviderContainer &container,
-                                                       const ProviderBase &origin) const override;
+    std::shared_ptr<ElementBase> createElement(ProviderContainer &container,
+                                               const ProviderBase &origin) const override;
 
 private:
     static N &resolveNotifier(ProviderContainer &container, const ProviderBase &provider);
     Factory m_factory;
 };
+
+} // namespace detail
+
+// Owns a synchronous state.
+template<typename S>
+class Notifier : public detail::NotifierCore<S, detail::StateElement<S>>
+{
+public:
+    // The first state, and the state after each rebuild. May watch other providers via ref().
+    virtual S build() = 0;
+
+    // Replaces the state and notifies watchers and listeners (also when the value is equal).
+    // Ignored once the provider is dropped.
+    void setState(S next)
+    {
+        if (auto element = this->mountedElement())
+            element->setState(std::move(next));
+    }
+};
+
+template<typename N>
+using NotifierProvider = detail::BasicNotifierProvider<N, detail::NotifierElement<N>>;
 
 // ---------------------------------------------------------------------------------------------
 // State cell: a value that screens set directly. Setting a value equal to the current one still
@@ -240,12 +262,7 @@ public:
     {
         return overrideWith([value](Ref &) { return detail::readyTask<T>(value); });
     }
-    Override overrideWith(Build build) const
-    {
-        return Override(static_cast<const ProviderBase *>(this), [build](const ProviderBase &origin) {
-            return std::make_shared<const FutureProvider>(origin.name(), build, origin.options());
-        });
-    }
+    Override overrideWith(Build build) const { return detail::substituteWith(*this, std::move(build)); }
 
     const Build &build() const { return m_build; }
     std::shared_ptr<detail::ElementBase> createElement(ProviderContainer &container,
@@ -309,9 +326,7 @@ public:
         requires std::is_invocable_v<F &, Ref &, StreamSink<T>>
     Override overrideWith(F build) const
     {
-        return Override(static_cast<const ProviderBase *>(this), [build](const ProviderBase &origin) {
-            return std::make_shared<const StreamProvider>(origin.name(), build, origin.options());
-        });
+        return detail::substituteWith(*this, std::move(build));
     }
 
     const Build &syncBuild() const { return m_build; }
@@ -328,23 +343,13 @@ private:
 // Async notifier: an AsyncValue state built by a coroutine, plus methods (actions) that set it.
 
 template<typename T>
-class AsyncNotifier
+class AsyncNotifier : public detail::NotifierCore<AsyncValue<T>, detail::AsyncElement<T>>
 {
 public:
     using Value = T;
-    using State = AsyncValue<T>;
-    virtual ~AsyncNotifier() = default;
 
     virtual QCoro::Task<T> build() = 0;
-    virtual void dispose() {}
 
-    AsyncValue<T> state() const
-    {
-        auto element = m_element.lock();
-        if (!element || !element->hasState())
-            throw ProviderError("notifier state read before it was built");
-        return element->rawState();
-    }
     // Replaces the state. Loading and error keep the previous data readable. Ignored once dropped.
     void setState(AsyncValue<T> next);
     // Loading, the previous data staying readable (isRefreshing).
@@ -360,52 +365,10 @@ public:
         setState(outcome);
         co_return outcome;
     }
-
-protected:
-    Ref &ref() const
-    {
-        auto element = m_element.lock();
-        if (!element || !element->isMounted())
-            throw ProviderDisposedError("notifier used after its provider was disposed");
-        return *element->currentRef();
-    }
-
-private:
-    template<typename>
-    friend class detail::AsyncNotifierElement;
-    std::weak_ptr<detail::AsyncElement<T>> m_element;
 };
 
 template<typename N>
-class AsyncNotifierProvider : public ProviderBase
-{
-public:
-    using NotifierType = N;
-    using State = typename N::State;
-    using Factory = std::function<std::unique_ptr<N>()>;
-
-    explicit AsyncNotifierProvider(QString name, ProviderOptions options = {})
-        : AsyncNotifierProvider(std::move(name), [] { return std::make_unique<N>(); }, options) {}
-    AsyncNotifierProvider(QString name, Factory factory, ProviderOptions options = {})
-        : ProviderBase(std::move(name), options), m_factory(std::move(factory)) {}
-
-    const NotifierAccess<N> notifier{*this, &AsyncNotifierProvider::resolveNotifier};
-
-    Override overrideWith(Factory factory) const
-    {
-        return Override(static_cast<const ProviderBase *>(this), [factory](const ProviderBase &origin) {
-            return std::make_shared<const AsyncNotifierProvider>(origin.name(), factory, origin.options());
-        });
-    }
-
-    const Factory &factory() const { return m_factory; }
-    std::shared_ptr<detail::ElementBase> createElement(ProviderContainer &container,
-                                                       const ProviderBase &origin) const override;
-
-private:
-    static N &resolveNotifier(ProviderContainer &container, const ProviderBase &provider);
-    Factory m_factory;
-};
+using AsyncNotifierProvider = detail::BasicNotifierProvider<N, detail::AsyncNotifierElement<N>>;
 
 // ---------------------------------------------------------------------------------------------
 // Families: one provider per argument, created on first use and kept for the life of the process
@@ -493,55 +456,42 @@ private:
     }
 };
 
+namespace detail {
+
+// NotifierProviderFamily and AsyncNotifierProviderFamily.
+template<typename N, typename Element, typename Arg>
+class BasicNotifierProviderFamily : public ProviderFamily<BasicNotifierProvider<N, Element>, Arg>
+{
+    using Member = BasicNotifierProvider<N, Element>;
+    using Base = ProviderFamily<Member, Arg>;
+
+public:
+    using Factory = std::function<std::unique_ptr<N>(const Arg &)>;
+
+    explicit BasicNotifierProviderFamily(QString name, ProviderOptions options = {})
+        : BasicNotifierProviderFamily(std::move(name), [](const Arg &arg) { return std::make_unique<N>(arg); },
+                                      options) {}
+    BasicNotifierProviderFamily(QString name, Factory factory, ProviderOptions options = {})
+        : Base(std::move(name), makeMembers(std::move(factory), options)) {}
+
+    Override overrideWith(Factory factory) const { return this->familyOverride(makeMembers(std::move(factory), {})); }
+
+private:
+    static typename Base::MemberFactory makeMembers(Factory factory, ProviderOptions options)
+    {
+        return [factory, options](const QString &name, const Arg &arg) {
+            return std::make_unique<Member>(name, [factory, arg] { return factory(arg); }, options);
+        };
+    }
+};
+
+} // namespace detail
+
 // The notifier is made by `factory(arg)` (by default N's constructor taking the argument).
 template<typename N, typename Arg>
-class NotifierProviderFamily : public ProviderFamily<NotifierProvider<N>, Arg>
-{
-    using Base = ProviderFamily<NotifierProvider<N>, Arg>;
-
-public:
-    using Factory = std::function<std::unique_ptr<N>(const Arg &)>;
-
-    explicit NotifierProviderFamily(QString name, ProviderOptions options = {})
-        : NotifierProviderFamily(std::move(name), [](const Arg &arg) { return std::make_unique<N>(arg); }, options) {}
-    NotifierProviderFamily(QString name, Factory factory, ProviderOptions options = {})
-        : Base(std::move(name), makeMembers(std::move(factory), options)) {}
-
-    Override overrideWith(Factory factory) const { return this->familyOverride(makeMembers(std::move(factory), {})); }
-
-private:
-    static typename Base::MemberFactory makeMembers(Factory factory, ProviderOptions options)
-    {
-        return [factory, options](const QString &name, const Arg &arg) {
-            return std::make_unique<NotifierProvider<N>>(name, [factory, arg] { return factory(arg); }, options);
-        };
-    }
-};
-
+using NotifierProviderFamily = detail::BasicNotifierProviderFamily<N, detail::NotifierElement<N>, Arg>;
 template<typename N, typename Arg>
-class AsyncNotifierProviderFamily : public ProviderFamily<AsyncNotifierProvider<N>, Arg>
-{
-    using Base = ProviderFamily<AsyncNotifierProvider<N>, Arg>;
-
-public:
-    using Factory = std::function<std::unique_ptr<N>(const Arg &)>;
-
-    explicit AsyncNotifierProviderFamily(QString name, ProviderOptions options = {})
-        : AsyncNotifierProviderFamily(std::move(name), [](const Arg &arg) { return std::make_unique<N>(arg); },
-                                      options) {}
-    AsyncNotifierProviderFamily(QString name, Factory factory, ProviderOptions options = {})
-        : Base(std::move(name), makeMembers(std::move(factory), options)) {}
-
-    Override overrideWith(Factory factory) const { return this->familyOverride(makeMembers(std::move(factory), {})); }
-
-private:
-    static typename Base::MemberFactory makeMembers(Factory factory, ProviderOptions options)
-    {
-        return [factory, options](const QString &name, const Arg &arg) {
-            return std::make_unique<AsyncNotifierProvider<N>>(name, [factory, arg] { return factory(arg); }, options);
-        };
-    }
-};
+using AsyncNotifierProviderFamily = detail::BasicNotifierProviderFamily<N, detail::AsyncNotifierElement<N>, Arg>;
 
 // The signed-in user's key, empty while signed out. Set it through ProviderContainer::setUserKey.
 inline const StateProvider<QString> userKeyProvider{"userKeyProvider", QString()};
@@ -572,12 +522,16 @@ private:
     const Provider<T> &m_provider;
 };
 
-template<typename N>
-class NotifierElement : public StateElement<typename N::State>
+// The element of a notifier provider, holding the state in `Base`: makes the notifier on the first
+// build and disposes of it when the provider is dropped.
+template<typename N, typename Base>
+class NotifierElementBase : public Base
 {
 public:
-    NotifierElement(ProviderContainer &container, const ProviderBase &origin, const NotifierProvider<N> &provider)
-        : StateElement<typename N::State>(container, origin), m_provider(provider) {}
+    using Factory = std::function<std::unique_ptr<N>()>;
+
+    NotifierElementBase(ProviderContainer &container, const ProviderBase &origin, const Factory &factory)
+        : Base(container, origin), m_factory(factory) {}
 
     N &notifier()
     {
@@ -586,18 +540,13 @@ public:
     }
 
 protected:
-    void performBuild(BuildReason) override
+    N &ensureNotifier()
     {
         if (!m_notifier) {
-            m_notifier = m_provider.factory()();
-            m_notifier->m_element =
-                std::static_pointer_cast<StateElement<typename N::State>>(this->shared_from_this());
+            m_notifier = m_factory();
+            m_notifier->m_element = std::static_pointer_cast<Base>(this->shared_from_this());
         }
-        try {
-            this->setState(m_notifier->build());
-        } catch (...) {
-            this->setError(std::current_exception());
-        }
+        return *m_notifier;
     }
     void onDisposed() override
     {
@@ -606,8 +555,26 @@ protected:
     }
 
 private:
-    const NotifierProvider<N> &m_provider;
+    const Factory &m_factory;
     std::unique_ptr<N> m_notifier;
+};
+
+template<typename N>
+class NotifierElement : public NotifierElementBase<N, StateElement<typename N::State>>
+{
+public:
+    using NotifierElementBase<N, StateElement<typename N::State>>::NotifierElementBase;
+
+protected:
+    void performBuild(BuildReason) override
+    {
+        N &notifier = this->ensureNotifier();
+        try {
+            this->setState(notifier.build());
+        } catch (...) {
+            this->setError(std::current_exception());
+        }
+    }
 };
 
 // Shared by futures, streams and async notifiers.
@@ -703,40 +670,20 @@ private:
 };
 
 template<typename N>
-class AsyncNotifierElement : public AsyncElement<typename N::Value>
+class AsyncNotifierElement : public NotifierElementBase<N, AsyncElement<typename N::Value>>
 {
     using T = typename N::Value;
 
 public:
-    AsyncNotifierElement(ProviderContainer &container, const ProviderBase &origin,
-                         const AsyncNotifierProvider<N> &provider)
-        : AsyncElement<T>(container, origin), m_provider(provider) {}
-
-    N &notifier()
-    {
-        this->ensureFresh();
-        return *m_notifier;
-    }
+    using NotifierElementBase<N, AsyncElement<T>>::NotifierElementBase;
 
 protected:
     void performBuild(BuildReason reason) override
     {
-        if (!m_notifier) {
-            m_notifier = m_provider.factory()();
-            m_notifier->m_element = std::static_pointer_cast<AsyncElement<T>>(this->shared_from_this());
-        }
+        N &notifier = this->ensureNotifier();
         this->beginRun(reason);
-        startRun<T>(*this, [this](Ref &) { return m_notifier->build(); });
+        startRun<T>(*this, [&notifier](Ref &) { return notifier.build(); });
     }
-    void onDisposed() override
-    {
-        if (m_notifier)
-            m_notifier->dispose();
-    }
-
-private:
-    const AsyncNotifierProvider<N> &m_provider;
-    std::unique_ptr<N> m_notifier;
 };
 
 template<typename T>
@@ -802,17 +749,18 @@ std::shared_ptr<detail::ElementBase> Provider<T>::createElement(ProviderContaine
     return std::make_shared<detail::ValueElement<T>>(container, origin, *this);
 }
 
-template<typename N>
-std::shared_ptr<detail::ElementBase> NotifierProvider<N>::createElement(ProviderContainer &container,
-                                                                        const ProviderBase &origin) const
+template<typename N, typename Element>
+std::shared_ptr<detail::ElementBase> detail::BasicNotifierProvider<N, Element>::createElement(
+    ProviderContainer &container, const ProviderBase &origin) const
 {
-    return std::make_shared<detail::NotifierElement<N>>(container, origin, *this);
+    return std::make_shared<Element>(container, origin, m_factory);
 }
 
-template<typename N>
-N &NotifierProvider<N>::resolveNotifier(ProviderContainer &container, const ProviderBase &provider)
+template<typename N, typename Element>
+N &detail::BasicNotifierProvider<N, Element>::resolveNotifier(ProviderContainer &container,
+                                                              const ProviderBase &provider)
 {
-    return std::static_pointer_cast<detail::NotifierElement<N>>(container.element(provider))->notifier();
+    return std::static_pointer_cast<Element>(container.element(provider))->notifier();
 }
 
 template<typename T>
@@ -829,23 +777,10 @@ std::shared_ptr<detail::ElementBase> StreamProvider<T>::createElement(ProviderCo
     return std::make_shared<detail::StreamElement<T>>(container, origin, *this);
 }
 
-template<typename N>
-std::shared_ptr<detail::ElementBase> AsyncNotifierProvider<N>::createElement(ProviderContainer &container,
-                                                                             const ProviderBase &origin) const
-{
-    return std::make_shared<detail::AsyncNotifierElement<N>>(container, origin, *this);
-}
-
-template<typename N>
-N &AsyncNotifierProvider<N>::resolveNotifier(ProviderContainer &container, const ProviderBase &provider)
-{
-    return std::static_pointer_cast<detail::AsyncNotifierElement<N>>(container.element(provider))->notifier();
-}
-
 template<typename T>
 void AsyncNotifier<T>::setState(AsyncValue<T> next)
 {
-    if (auto element = m_element.lock(); element && element->isMounted())
+    if (auto element = this->mountedElement())
         element->setFromUser(std::move(next));
 }
 
