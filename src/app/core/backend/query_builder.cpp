@@ -8,21 +8,9 @@ namespace {
 const QByteArray kSchema = "public";
 const QByteArray kObjectType = "application/vnd.pgrst.object+json";
 
-QByteArray baseOf(const QUrl &url)
-{
-    QByteArray base = url.toEncoded();
-    while (base.endsWith('/'))
-        base.chop(1);
-    return base;
-}
-
 QCoro::Task<HttpResponse> sendChecked(RequestContext *context, HttpRequest request)
 {
-    HttpRequest authorized = co_await context->authorize(std::move(request));
-    HttpResponse response = co_await context->transport().send(std::move(authorized));
-    if (response.status < 200 || response.status > 299)
-        throw BackendError::fromRestResponse(response);
-    co_return response;
+    return sendAuthorized(*context, std::move(request), &BackendError::fromRestResponse);
 }
 
 QCoro::Task<Json> runRows(RequestContext *context, HttpRequest request)
@@ -244,7 +232,7 @@ HttpRequest QueryBuilder::buildRequest(const QByteArray &accept) const
 {
     HttpRequest request;
     request.method = m_method;
-    QByteArray url = baseOf(m_context->restUrl()) + '/' + m_path;
+    QByteArray url = encodedBase(m_context->restUrl()) + '/' + m_path;
     const QByteArray query = postgrest::encodeQuery(m_params);
     if (!query.isEmpty())
         url += '?' + query;

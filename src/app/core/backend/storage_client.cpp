@@ -13,19 +13,12 @@ namespace kavri::backend {
 namespace {
 QByteArray storageBase(RequestContext *context)
 {
-    QByteArray base = context->storageUrl().toEncoded();
-    while (base.endsWith('/'))
-        base.chop(1);
-    return base;
+    return encodedBase(context->storageUrl());
 }
 
 QCoro::Task<HttpResponse> sendChecked(RequestContext *context, HttpRequest request)
 {
-    HttpRequest authorized = co_await context->authorize(std::move(request));
-    HttpResponse response = co_await context->transport().send(std::move(authorized));
-    if (response.status < 200 || response.status > 299)
-        throw BackendError::fromStorageResponse(response);
-    co_return response;
+    return sendAuthorized(*context, std::move(request), &BackendError::fromStorageResponse);
 }
 
 HttpRequest jsonRequest(const QByteArray &method, const QByteArray &url, const Json &body)

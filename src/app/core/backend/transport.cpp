@@ -1,5 +1,7 @@
 #include "transport.h"
 
+#include "backend_error.h"
+
 namespace kavri::backend {
 
 namespace {
@@ -43,6 +45,24 @@ QByteArray HttpResponse::header(const QByteArray &name) const
 {
     const int i = indexOf(headers, name);
     return i >= 0 ? headers[i].second : QByteArray();
+}
+
+QCoro::Task<HttpResponse> sendAuthorized(RequestContext &context, HttpRequest request,
+                                         BackendError (*toError)(const HttpResponse &))
+{
+    HttpRequest authorized = co_await context.authorize(std::move(request));
+    HttpResponse response = co_await context.transport().send(std::move(authorized));
+    if (response.status < 200 || response.status > 299)
+        throw toError(response);
+    co_return response;
+}
+
+QByteArray encodedBase(const QUrl &url)
+{
+    QByteArray base = url.toEncoded();
+    while (base.endsWith('/'))
+        base.chop(1);
+    return base;
 }
 
 } // namespace kavri::backend

@@ -10,6 +10,8 @@
 
 namespace kavri::backend {
 
+class BackendError;
+
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
 // One HTTP request as the backend client builds it. Header names compare case-insensitively.
@@ -65,5 +67,13 @@ public:
     // Adds "apikey", "Authorization" and "X-Client-Info" unless the request already has them.
     virtual QCoro::Task<HttpRequest> authorize(HttpRequest request) = 0;
 };
+
+// Authorizes `request` through `context` and sends it. An answer outside 2xx is thrown as
+// `toError(response)`, the service's own reading of its failure body.
+QCoro::Task<HttpResponse> sendAuthorized(RequestContext &context, HttpRequest request,
+                                         BackendError (*toError)(const HttpResponse &));
+
+// `url` encoded, without trailing slashes, ready for a path to be appended.
+QByteArray encodedBase(const QUrl &url);
 
 } // namespace kavri::backend
