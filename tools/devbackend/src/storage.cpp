@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace kavri::devbackend {
 
@@ -53,6 +54,16 @@ HttpReply bucketNotFound()
                         QStringLiteral("Bucket not found"));
 }
 
+HttpReply routeNotFound()
+{
+    return storageError(400, QStringLiteral("404"), QStringLiteral("not_found"), QStringLiteral("Route not found"));
+}
+
+HttpReply invalidJwt(const QString &message)
+{
+    return storageError(400, QStringLiteral("400"), QStringLiteral("InvalidJWT"), message);
+}
+
 HttpReply badRequest(const QString &message)
 {
     return storageError(400, QStringLiteral("400"), QStringLiteral("Bad Request"), message);
@@ -62,6 +73,16 @@ HttpReply internalError()
 {
     return storageError(500, QStringLiteral("500"), QStringLiteral("Internal Server Error"),
                         QStringLiteral("Internal Server Error"));
+}
+
+// The request body as a JSON object; nullopt when it is not one.
+std::optional<QJsonObject> jsonObjectBody(const QByteArray &body)
+{
+    QJsonParseError parseError;
+    const auto doc = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return doc.object();
 }
 
 // Row-level refusals and other database failures, in the service's words.
@@ -113,6 +134,9 @@ private:
     HttpReply list(const HttpRequest &request, const Bucket &bucket);
     HttpReply remove(const HttpRequest &request, const Bucket &bucket);
 
+    // Looks the object up as `role` (as the owner when null: the caller was checked otherwise) and
+    // answers with its file.
+    HttpReply serveObject(const Target &target, const RequestRole *role);
     HttpReply serveFile(const Target &target, const QJsonObject &metadata);
     bool caller(const HttpRequest &request, RequestRole *role, HttpReply *reply) const;
 
@@ -130,7 +154,7 @@ bool StorageService::caller(const HttpRequest &request, RequestRole *role, HttpR
     // A known key with a bad token: the storage service's own JWT error.
     if (check.error.body.contains("\"code\"")) {
         const auto message = QJsonDocument::fromJson(check.error.body).object().value(u"message").toString();
-        *reply = storageError(400, QStringLiteral("400"), QStringLiteral("InvalidJWT"), message);
+        *reply = invalidJwt(message);
     } else {
         *reply = check.error;
     }
@@ -180,7 +204,7 @@ bool StorageService::resolve(const QList<QByteArray> &segments, qsizetype from, 
             return false;
         }
     } else if (from + 1 != segments.size()) {
-        *reply = storageError(400, QStringLiteral("404"), QStringLiteral("not_found"), QStringLiteral("Route not found"));
+        *reply = routeNotFound();
         return false;
     }
     return loadBucket(bucketId, &out->bucket, reply);
@@ -210,7 +234,7 @@ HttpReply StorageService::handle(const HttpRequest &request)
     }
     const auto &method = request.method;
     if (segments.isEmpty() || segments.first() != "object")
-        return storageError(400, QStringLiteral("404"), QStringLiteral("not_found"), QStringLiteral("Route not found"));
+        return routeNotFound();
 
     Target target;
     HttpReply reply;
@@ -343,6 +367,24 @@ HttpReply StorageService::upload(const HttpRequest &request, const Target &targe
                                             {QStringLiteral("Key"), target.bucket.id + u'/' + target.key}});
 }
 
+HttpReply StorageService::serveObject(const Target &target, const RequestRole *role)
+{
+    DbRows rows;
+    DbError error;
+    const auto lookup = [&](DbTransaction &tx) {
+        return tx.exec("select coalesce(metadata, '{}'::jsonb)::text from storage.objects "
+                       "where bucket_id = $1 and name = $2",
+                       {target.bucket.id.toUtf8(), target.key.toUtf8()}, &rows);
+    };
+    const bool ok = role ? m_context.db->transaction(*role, lookup, &error)
+                         : m_context.db->ownerTransaction(lookup, &error);
+    if (!ok)
+        return fromDbError(error);
+    if (rows.size() != 1)
+        return notFound();
+    return serveFile(target, QJsonDocument::fromJson(rows.text(0, 0)).object());
+}
+
 HttpReply StorageService::serveFile(const Target &target, const QJsonObject &metadata)
 {
     const QString path = filePath(target.bucket.id, target.key);
@@ -369,42 +411,15 @@ HttpReply StorageService::download(const HttpRequest &request, const Target &tar
     HttpReply reply;
     if (!caller(request, &role, &reply))
         return reply;
-    DbRows rows;
-    DbError error;
-    const bool ok = m_context.db->transaction(
-        role,
-        [&](DbTransaction &tx) {
-            return tx.exec("select coalesce(metadata, '{}'::jsonb)::text from storage.objects "
-                           "where bucket_id = $1 and name = $2",
-                           {target.bucket.id.toUtf8(), target.key.toUtf8()}, &rows);
-        },
-        &error);
-    if (!ok)
-        return fromDbError(error);
-    if (rows.size() != 1)
-        return notFound();
-    return serveFile(target, QJsonDocument::fromJson(rows.text(0, 0)).object());
+    return serveObject(target, &role);
 }
 
 HttpReply StorageService::publicDownload(const Target &target)
 {
     // Public buckets are readable by anyone, without a key, as through the hosted gateway.
     if (!target.bucket.isPublic)
-        return storageError(400, QStringLiteral("404"), QStringLiteral("not_found"), QStringLiteral("Object not found"));
-    DbRows rows;
-    DbError error;
-    const bool ok = m_context.db->ownerTransaction(
-        [&](DbTransaction &tx) {
-            return tx.exec("select coalesce(metadata, '{}'::jsonb)::text from storage.objects "
-                           "where bucket_id = $1 and name = $2",
-                           {target.bucket.id.toUtf8(), target.key.toUtf8()}, &rows);
-        },
-        &error);
-    if (!ok)
-        return fromDbError(error);
-    if (rows.size() != 1)
         return notFound();
-    return serveFile(target, QJsonDocument::fromJson(rows.text(0, 0)).object());
+    return serveObject(target, nullptr);
 }
 
 HttpReply StorageService::sign(const HttpRequest &request, const Target &target)
@@ -413,11 +428,10 @@ HttpReply StorageService::sign(const HttpRequest &request, const Target &target)
     HttpReply reply;
     if (!caller(request, &role, &reply))
         return reply;
-    QJsonParseError parseError;
-    const auto doc = QJsonDocument::fromJson(request.body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !doc.isObject())
+    const auto body = jsonObjectBody(request.body);
+    if (!body)
         return badRequest(QStringLiteral("Body is not valid JSON"));
-    const auto expiresIn = doc.object().value(u"expiresIn");
+    const auto expiresIn = body->value(u"expiresIn");
     if (!expiresIn.isDouble() || expiresIn.toDouble() < 1 || expiresIn.toDouble() != std::floor(expiresIn.toDouble())
         || expiresIn.toDouble() > 10.0 * 365 * 86400)
         return badRequest(QStringLiteral("body/expiresIn must be an integer >= 1"));
@@ -453,30 +467,16 @@ HttpReply StorageService::signedDownload(const HttpRequest &request, const Targe
 {
     const QByteArray token = request.queryValue(QStringLiteral("token")).toUtf8();
     if (token.isEmpty())
-        return storageError(400, QStringLiteral("400"), QStringLiteral("InvalidJWT"), QStringLiteral("Missing token"));
+        return invalidJwt(QStringLiteral("Missing token"));
     // No clock skew here: a signed URL ends exactly when it says.
     const auto check = verifyJwt(token, m_context.config.jwtSecret, -1, 0);
     if (!check.ok)
-        return storageError(400, QStringLiteral("400"), QStringLiteral("InvalidJWT"),
-                            check.error == u"JWT expired" ? QStringLiteral("jwt expired") : check.error);
+        return invalidJwt(check.error == u"JWT expired" ? QStringLiteral("jwt expired") : check.error);
     if (!check.claims.value(u"exp").isDouble()
         || check.claims.value(u"url").toString() != target.bucket.id + u'/' + target.key)
         return storageError(400, QStringLiteral("400"), QStringLiteral("InvalidSignature"),
                             QStringLiteral("The url do not match the signature"));
-    DbRows rows;
-    DbError error;
-    const bool ok = m_context.db->ownerTransaction(
-        [&](DbTransaction &tx) {
-            return tx.exec("select coalesce(metadata, '{}'::jsonb)::text from storage.objects "
-                           "where bucket_id = $1 and name = $2",
-                           {target.bucket.id.toUtf8(), target.key.toUtf8()}, &rows);
-        },
-        &error);
-    if (!ok)
-        return fromDbError(error);
-    if (rows.size() != 1)
-        return notFound();
-    return serveFile(target, QJsonDocument::fromJson(rows.text(0, 0)).object());
+    return serveObject(target, nullptr);
 }
 
 HttpReply StorageService::list(const HttpRequest &request, const Bucket &bucket)
@@ -485,11 +485,10 @@ HttpReply StorageService::list(const HttpRequest &request, const Bucket &bucket)
     HttpReply reply;
     if (!caller(request, &role, &reply))
         return reply;
-    QJsonParseError parseError;
-    const auto doc = QJsonDocument::fromJson(request.body.isEmpty() ? QByteArray("{}") : request.body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !doc.isObject())
+    const auto parsed = jsonObjectBody(request.body.isEmpty() ? QByteArray("{}") : request.body);
+    if (!parsed)
         return badRequest(QStringLiteral("Body is not valid JSON"));
-    const auto body = doc.object();
+    const QJsonObject &body = *parsed;
 
     const auto prefixValue = body.value(u"prefix");
     if (!prefixValue.isUndefined() && !prefixValue.isNull() && !prefixValue.isString())
@@ -590,11 +589,10 @@ HttpReply StorageService::remove(const HttpRequest &request, const Bucket &bucke
     HttpReply reply;
     if (!caller(request, &role, &reply))
         return reply;
-    QJsonParseError parseError;
-    const auto doc = QJsonDocument::fromJson(request.body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !doc.isObject())
+    const auto body = jsonObjectBody(request.body);
+    if (!body)
         return badRequest(QStringLiteral("Body is not valid JSON"));
-    const auto prefixes = doc.object().value(u"prefixes");
+    const auto prefixes = body->value(u"prefixes");
     if (!prefixes.isArray() || prefixes.toArray().isEmpty() || prefixes.toArray().size() > kMaxRemoveKeys)
         return badRequest(QStringLiteral("body/prefixes must be a non-empty array of strings"));
     QStringList keys;
