@@ -1,11 +1,11 @@
 // The auth service at /auth/v1 against the fixture server.
 #include "support/backend_client.h"
+#include "support/fixture.h"
 
 #include "jwt.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
@@ -18,9 +18,10 @@ namespace {
 
 QByteArray jwtSecret()
 {
-    QFile config(qEnvironmentVariable("KAVRI_SOURCE_DIR") + QStringLiteral("/tools/devbackend/config/devbackend.json"));
-    config.open(QIODevice::ReadOnly);
-    return QJsonDocument::fromJson(config.readAll()).object().value(u"jwt_secret").toString().toUtf8();
+    kavri::devbackend::Config config;
+    QString error;
+    loadFixtureConfig(&config, &error);
+    return config.jwtSecret;
 }
 
 QString newVerifier()

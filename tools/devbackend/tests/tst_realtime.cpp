@@ -1,11 +1,11 @@
 // The realtime service of the local backend (Phoenix frames, vsn 1.0.0), against the fixture server.
+#include "support/fixture.h"
 #include "config.h"
 #include "db.h"
 #include "jwt.h"
 #include "realtime_filter.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -174,14 +174,10 @@ private:
 
 void TestRealtime::initTestCase()
 {
-    m_base = qEnvironmentVariable("KAVRI_TEST_BACKEND_URL", QStringLiteral("http://127.0.0.1:55321"));
-    QString source = qEnvironmentVariable("KAVRI_SOURCE_DIR");
-    if (source.isEmpty())
-        source = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../..");
+    m_base = test::fixtureUrl();
     QString error;
-    QVERIFY2(m_config.applyFile(source + QStringLiteral("/tools/devbackend/config/devbackend.json"), &error),
-             qPrintable(error));
-    m_db = std::make_unique<Db>(qEnvironmentVariable("KAVRI_TEST_DB_CONNINFO").toUtf8());
+    QVERIFY2(test::loadFixtureConfig(&m_config, &error), qPrintable(error));
+    m_db = test::openFixtureDb();
     DbError dbError;
     QVERIFY2(m_db->check(&dbError), qPrintable(dbError.message));
 
@@ -214,13 +210,7 @@ QString TestRealtime::makeUser(const QString &label)
 
 QByteArray TestRealtime::tokenFor(const QString &id, qint64 expiresIn) const
 {
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    return signJwt(QJsonObject{{QStringLiteral("sub"), id},
-                               {QStringLiteral("role"), QStringLiteral("authenticated")},
-                               {QStringLiteral("aud"), QStringLiteral("authenticated")},
-                               {QStringLiteral("iat"), double(now)},
-                               {QStringLiteral("exp"), double(now + expiresIn)}},
-                   m_config.jwtSecret);
+    return test::userToken(id, m_config.jwtSecret, expiresIn);
 }
 
 QUrl TestRealtime::socketUrl(const QByteArray &key) const

@@ -1,6 +1,7 @@
 // Bad and hostile requests to /rest/v1: each gets a clear error with the right status, and none
 // changes anything in the database.
 #include "support/backend_client.h"
+#include "support/fixture.h"
 
 #include <QTest>
 
@@ -177,19 +178,18 @@ private:
 #include "jwt.h"
 
 #include <QDateTime>
-#include <QFile>
 
 QByteArray TestRestBadInput::expiredToken()
 {
-    QFile config(qEnvironmentVariable("KAVRI_SOURCE_DIR") + QStringLiteral("/tools/devbackend/config/devbackend.json"));
-    config.open(QIODevice::ReadOnly);
-    const auto secret = QJsonDocument::fromJson(config.readAll()).object().value(u"jwt_secret").toString().toUtf8();
+    kavri::devbackend::Config config;
+    QString error;
+    loadFixtureConfig(&config, &error);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     return kavri::devbackend::signJwt(QJsonObject{{u"sub"_qs, u"00000000-0000-4000-8000-000000000005"_qs},
                                                   {u"role"_qs, u"authenticated"_qs},
                                                   {u"iat"_qs, now - 7200},
                                                   {u"exp"_qs, now - 3600}},
-                                      secret);
+                                      config.jwtSecret);
 }
 
 QTEST_GUILESS_MAIN(TestRestBadInput)

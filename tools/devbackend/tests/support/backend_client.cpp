@@ -1,6 +1,7 @@
 #include "backend_client.h"
 
 #include "db.h"
+#include "fixture.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -29,7 +30,7 @@ QString Response::describe() const
 }
 
 BackendClient::BackendClient()
-    : m_base(qEnvironmentVariable("KAVRI_TEST_BACKEND_URL", QStringLiteral("http://127.0.0.1:55321")))
+    : m_base(fixtureUrl())
 {
 }
 
