@@ -6,6 +6,9 @@
 
 #include <exception>
 #include <optional>
+#include <stdexcept>
+#include <type_traits>
+#include <variant>
 
 namespace kavri::test {
 
@@ -15,12 +18,18 @@ template<typename T>
 T runTask(QCoro::Task<T> task, int timeoutMs = 10000)
 {
     QEventLoop loop;
-    std::optional<T> value;
+    // A void task has no value to keep; an empty struct stands in for it.
+    std::optional<std::conditional_t<std::is_void_v<T>, std::monostate, T>> value;
     std::exception_ptr error;
     bool done = false;
     auto wrapper = [&]() -> QCoro::Task<void> {
         try {
-            value.emplace(co_await task);
+            if constexpr (std::is_void_v<T>) {
+                co_await task;
+                value.emplace();
+            } else {
+                value.emplace(co_await task);
+            }
         } catch (...) {
             error = std::current_exception();
         }
@@ -36,32 +45,8 @@ T runTask(QCoro::Task<T> task, int timeoutMs = 10000)
         throw std::runtime_error("task timed out");
     if (error)
         std::rethrow_exception(error);
-    return std::move(*value);
-}
-
-inline void runTask(QCoro::Task<void> task, int timeoutMs = 10000)
-{
-    QEventLoop loop;
-    std::exception_ptr error;
-    bool done = false;
-    auto wrapper = [&]() -> QCoro::Task<void> {
-        try {
-            co_await task;
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = wrapper();
-    if (!done) {
-        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    if (!done)
-        throw std::runtime_error("task timed out");
-    if (error)
-        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*value);
 }
 
 } // namespace kavri::test
