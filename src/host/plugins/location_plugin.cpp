@@ -1,6 +1,7 @@
 #include "location_plugin.h"
 
 #include "channel_names.h"
+#include "great_circle.h"
 #include "plugin_support.h"
 #include "plugins.h"
 
@@ -9,9 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <cmath>
 #include <memory>
-#include <numbers>
 
 namespace kavri::host {
 
@@ -120,13 +119,7 @@ void LocationPlugin::registerWith(const kavri::engine::PluginRegistrar &registra
 double LocationPlugin::distanceBetween(double startLatitude, double startLongitude, double endLatitude,
                                        double endLongitude)
 {
-    constexpr double EarthRadius = 6378137.0;
-    const auto radians = [](double degrees) { return degrees * std::numbers::pi / 180.0; };
-    const double dLat = radians(endLatitude - startLatitude);
-    const double dLon = radians(endLongitude - startLongitude);
-    const double a = std::pow(std::sin(dLat / 2), 2)
-                     + std::pow(std::sin(dLon / 2), 2) * std::cos(radians(startLatitude)) * std::cos(radians(endLatitude));
-    return EarthRadius * 2 * std::atan2(std::sqrt(a), std::sqrt(1 - a));
+    return kavri::engine::greatCircleDistance(startLatitude, startLongitude, endLatitude, endLongitude);
 }
 
 bool LocationPlugin::serviceEnabled()

@@ -2,9 +2,8 @@
 
 #include "answer_checks.h"
 #include "channel_names.h"
+#include "great_circle.h"
 
-#include <cmath>
-#include <numbers>
 
 namespace kavri::platform {
 
@@ -151,13 +150,7 @@ QCoro::Task<DevicePosition> DeviceLocation::getCurrentPosition(std::chrono::mill
 double DeviceLocation::distanceBetween(double startLatitude, double startLongitude, double endLatitude,
                                        double endLongitude)
 {
-    constexpr double EarthRadius = 6378137.0;
-    const auto radians = [](double degrees) { return degrees * std::numbers::pi / 180.0; };
-    const double dLat = radians(endLatitude - startLatitude);
-    const double dLon = radians(endLongitude - startLongitude);
-    const double a = std::pow(std::sin(dLat / 2), 2)
-                     + std::pow(std::sin(dLon / 2), 2) * std::cos(radians(startLatitude)) * std::cos(radians(endLatitude));
-    return EarthRadius * 2 * std::atan2(std::sqrt(a), std::sqrt(1 - a));
+    return kavri::engine::greatCircleDistance(startLatitude, startLongitude, endLatitude, endLongitude);
 }
 
 } // namespace kavri::platform
