@@ -178,7 +178,7 @@ QCoro::Task<Json> AuthClient::send(QByteArray method, QString path, QUrlQuery qu
     co_return answer;
 }
 
-AuthOutcome AuthClient::outcomeOf(const Json &answer) const
+AuthOutcome AuthClient::acceptSignIn(const Json &answer)
 {
     AuthOutcome outcome;
     outcome.session = AuthSession::fromResponse(answer, now());
@@ -189,6 +189,8 @@ AuthOutcome AuthClient::outcomeOf(const Json &answer) const
         const auto wrapped = answer.find("user");
         outcome.user = AuthUser::fromJson(wrapped != answer.end() ? *wrapped : answer);
     }
+    if (outcome.session)
+        setCurrent(outcome.session, AuthChangeEvent::signedIn);
     return outcome;
 }
 
@@ -389,20 +391,14 @@ QCoro::Task<AuthOutcome> AuthClient::signUp(QString email, QString password, Jso
 {
     const Json answer = co_await send("POST", QString::fromLatin1("/signup"), QUrlQuery(),
                                       signUpBody(email, password, data), QString());
-    AuthOutcome outcome = outcomeOf(answer);
-    if (outcome.session)
-        setCurrent(outcome.session, AuthChangeEvent::signedIn);
-    co_return outcome;
+    co_return acceptSignIn(answer);
 }
 
 QCoro::Task<AuthOutcome> AuthClient::signInWithPassword(QString email, QString password)
 {
     const Json answer = co_await send("POST", QString::fromLatin1("/token"), grant("password"),
                                       passwordBody(email, password), QString());
-    AuthOutcome outcome = outcomeOf(answer);
-    if (outcome.session)
-        setCurrent(outcome.session, AuthChangeEvent::signedIn);
-    co_return outcome;
+    co_return acceptSignIn(answer);
 }
 
 QCoro::Task<void> AuthClient::signInWithOtp(QString phone)
@@ -414,10 +410,7 @@ QCoro::Task<AuthOutcome> AuthClient::verifyOtp(QString phone, QString token)
 {
     const Json answer = co_await send("POST", QString::fromLatin1("/verify"), QUrlQuery(),
                                       verifyBody(phone, token), QString());
-    AuthOutcome outcome = outcomeOf(answer);
-    if (outcome.session)
-        setCurrent(outcome.session, AuthChangeEvent::signedIn);
-    co_return outcome;
+    co_return acceptSignIn(answer);
 }
 
 QCoro::Task<void> AuthClient::resetPasswordForEmail(QString email)

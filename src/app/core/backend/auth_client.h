@@ -125,7 +125,8 @@ private:
                            QString bearer);
     HttpRequest buildRequest(const QByteArray &method, const QString &path, const QUrlQuery &query,
                              const Json &body, const QString &bearer) const;
-    AuthOutcome outcomeOf(const Json &answer) const;
+    // Reads a sign-up or sign-in answer; a session in it becomes the current one (signedIn).
+    AuthOutcome acceptSignIn(const Json &answer);
 
     void setCurrent(std::optional<AuthSession> session, AuthChangeEvent event);
     void signOutLocally();
