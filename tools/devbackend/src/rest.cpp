@@ -114,6 +114,8 @@ private:
     void resolveEmbed(const Node &parent, Node &child, const SelectItem &item);
     const ColumnInfo &checkColumn(const TableInfo &table, const QString &column) const;
     void applyQuery(Node &root, const HttpRequest &request);
+    // Fills `root` with the request's select list on `table` (embeds included) and its filters.
+    void buildQueryTree(Node &root, const TableInfo &table, const HttpRequest &request);
     Node *findEmbed(Node &root, const QStringList &path) const;
 
     QString conditionSql(const Node &node, const Condition &c, Params &params) const;
@@ -518,14 +520,19 @@ static QList<SelectItem> parseSelectParam(const HttpRequest &request)
     return items;
 }
 
-HttpReply RestService::read(const HttpRequest &request, const CallerCheck &caller, const TableInfo &table)
+void RestService::buildQueryTree(Node &root, const TableInfo &table, const HttpRequest &request)
 {
-    Node root;
     root.table = &table;
     root.alias = QStringLiteral("_k0");
     int aliasCounter = 0;
     buildNode(root, parseSelectParam(request), aliasCounter);
     applyQuery(root, request);
+}
+
+HttpReply RestService::read(const HttpRequest &request, const CallerCheck &caller, const TableInfo &table)
+{
+    Node root;
+    buildQueryTree(root, table, request);
     applyRangeHeader(request, root);
 
     const auto prefer = rest::preferTokens(request);
@@ -601,11 +608,7 @@ HttpReply RestService::write(const HttpRequest &request, const CallerCheck &call
     const bool isDelete = request.method == "DELETE";
 
     Node root;
-    root.table = &table;
-    root.alias = QStringLiteral("_k0");
-    int aliasCounter = 0;
-    buildNode(root, parseSelectParam(request), aliasCounter);
-    applyQuery(root, request);
+    buildQueryTree(root, table, request);
 
     // The body: an object, or (insert only) an array of objects.
     QJsonDocument body;
