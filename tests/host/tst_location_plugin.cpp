@@ -100,12 +100,7 @@ struct Run
     }
     ChannelError failure(const QString &method, const QVariantMap &args = {})
     {
-        try {
-            call(method, args);
-        } catch (const ChannelError &error) {
-            return error;
-        }
-        throw std::runtime_error("the call succeeded");
+        return kavri::test::failureOf<ChannelError>(registry.invoke(kavri::channels::Location, method, args));
     }
 
     Script script;

@@ -16,12 +16,7 @@ using kavri::test::runTask;
 namespace {
 ChannelError failure(PluginRegistry &registry, const QString &channel, const QString &method, const QVariant &args = {})
 {
-    try {
-        runTask(registry.invoke(channel, method, args));
-    } catch (const ChannelError &error) {
-        return error;
-    }
-    throw std::runtime_error("the call succeeded");
+    return kavri::test::failureOf<ChannelError>(registry.invoke(channel, method, args));
 }
 } // namespace
 

@@ -20,12 +20,7 @@ struct Run
     }
     ChannelError failure(const QString &method, const QVariantMap &args)
     {
-        try {
-            call(method, args);
-        } catch (const ChannelError &error) {
-            return error;
-        }
-        throw std::runtime_error("the call succeeded");
+        return kavri::test::failureOf<ChannelError>(registry.invoke(kavri::channels::Sqlite, method, args));
     }
     int open(const QString &path) { return call(QStringLiteral("open"), {{"path", path}}).toMap().value("handle").toInt(); }
     QVariantMap execute(int handle, const QString &sql, const QVariantList &arguments = {})

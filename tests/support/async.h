@@ -49,4 +49,16 @@ T runTask(QCoro::Task<T> task, int timeoutMs = 10000)
         return std::move(*value);
 }
 
+// The exception of type E that a task fails with; throws std::runtime_error when it succeeds.
+template<typename E, typename T>
+E failureOf(QCoro::Task<T> task)
+{
+    try {
+        runTask(std::move(task));
+    } catch (const E &error) {
+        return error;
+    }
+    throw std::runtime_error("the call succeeded");
+}
+
 } // namespace kavri::test
