@@ -19,6 +19,12 @@ QCoro::Task<Json> runRows(RequestContext *context, HttpRequest request)
     co_return co_await decodeJson(response.body);
 }
 
+QCoro::Task<QByteArray> runBody(RequestContext *context, HttpRequest request)
+{
+    const HttpResponse response = co_await sendChecked(context, std::move(request));
+    co_return response.body;
+}
+
 QCoro::Task<Json> runSingle(RequestContext *context, HttpRequest request)
 {
     const HttpResponse response = co_await sendChecked(context, std::move(request));
@@ -268,6 +274,11 @@ HttpRequest QueryBuilder::request() const
 QCoro::Task<Json> QueryBuilder::execute() const
 {
     return runRows(m_context, buildRequest(QByteArray()));
+}
+
+QCoro::Task<QByteArray> QueryBuilder::executeBody() const
+{
+    return runBody(m_context, buildRequest(QByteArray()));
 }
 
 QCoro::Task<Json> QueryBuilder::single() const

@@ -62,6 +62,8 @@ public:
     // The answer's JSON: an array of row objects for reads and for writes with select; null when the
     // answer has no body (a write without select).
     QCoro::Task<Json> execute() const;
+    // The same answer's body, not parsed: for callers that decode rows straight into records.
+    QCoro::Task<QByteArray> executeBody() const;
     // Exactly one row as an object (Accept: application/vnd.pgrst.object+json); any other number of
     // rows fails with PGRST116 (406).
     QCoro::Task<Json> single() const;

@@ -1,0 +1,62 @@
+#pragma once
+
+// List answers decoded straight into records. The answer text is parsed with simdjson (which keeps 5
+// and 5.0 apart like the rest of the client) and every element goes through the record's
+// `fromJson(SimdView)`, so no intermediate JSON tree is built. Large answers are decoded on a worker
+// thread; the task completes on the thread that awaits it.
+
+#include "row_reader.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+#include <functional>
+
+namespace kavri::data {
+
+// Calls `each` for every element of the top-level JSON array of `body`. Throws JsonFormatError for text
+// that is not JSON and RecordFormatError when the answer is not an array.
+void forEachRow(const QByteArray &body, const std::function<void(SimdView)> &each);
+
+// The records of a list answer, in the answer's order; one element that fails to read fails the list.
+template<typename Record>
+QList<Record> decodeRecordsNow(const QByteArray &body)
+{
+    QList<Record> records;
+    forEachRow(body, [&](SimdView row) { records.append(Record::fromJson(row)); });
+    return records;
+}
+
+template<typename Record>
+QCoro::Task<QList<Record>> decodeRecords(QByteArray body, qsizetype threshold = backend::kOffThreadDecodeBytes)
+{
+    if (body.size() <= threshold)
+        co_return decodeRecordsNow<Record>(body);
+    struct Outcome
+    {
+        QList<Record> records;
+        std::exception_ptr error;
+    };
+    // Never throws across the thread: QtConcurrent carries only QException.
+    auto work = [](QByteArray text) {
+        Outcome outcome;
+        try {
+            outcome.records = decodeRecordsNow<Record>(text);
+        } catch (...) {
+            outcome.error = std::current_exception();
+        }
+        return outcome;
+    };
+    // Named, not a temporary inside the co_await: g++ 12 destroys such temporaries twice.
+    QFuture<Outcome> future = QtConcurrent::run(work, body);
+    Outcome outcome = co_await future;
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    co_return std::move(outcome.records);
+}
+
+} // namespace kavri::data
