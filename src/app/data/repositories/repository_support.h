@@ -1,0 +1,36 @@
+#pragma once
+
+// What every repository shares: who is signed in, list reads decoded straight into records, and the id
+// of a row just inserted.
+
+#include "core/app_exception.h"
+#include "core/backend/backend_client.h"
+#include "data/models/decode_records.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace kavri::data {
+
+// The id of the current session's user; none when signed out.
+std::optional<QString> currentUserId(const backend::BackendClient &client);
+
+// The same, or AppException("Not authenticated") before anything is sent.
+QString requireUserId(const backend::BackendClient &client);
+
+// Sends a read and turns every row of the answer into a Record (in the answer's order); one row that
+// fails to read fails the whole call. Large answers are decoded on a worker thread.
+template<typename Record>
+QCoro::Task<QList<Record>> readList(backend::QueryBuilder query)
+{
+    const QByteArray body = co_await query.executeBody();
+    co_return co_await decodeRecords<Record>(body);
+}
+
+// The "id" of a row read back after an insert; it must be text (RecordFormatError otherwise).
+QString insertedId(const backend::Json &row);
+
+} // namespace kavri::data
