@@ -1,0 +1,90 @@
+#include "bookings_repository.h"
+
+#include "repository_support.h"
+
+namespace kavri::data {
+
+using backend::Json;
+
+namespace {
+
+const QString kTable = QStringLiteral("bookings");
+// bookings refers to profiles twice, so each embed names its foreign key.
+const QString kSelect = QStringLiteral(
+    "*, service:services(title), "
+    "client:profiles!bookings_client_id_fkey(first_name, last_name, profile_photo), "
+    "provider:profiles!bookings_provider_id_fkey(first_name, last_name, profile_photo)");
+const QString kClientId = QStringLiteral("client_id");
+const QString kProviderId = QStringLiteral("provider_id");
+const QString kBookingDate = QStringLiteral("booking_date");
+const QString kId = QStringLiteral("id");
+
+// The day part of the date's ISO text, taken as the value stands.
+QString dayText(const QDateTime &date)
+{
+    const QString iso = date.toString(Qt::ISODate);
+    return iso.left(iso.indexOf(QLatin1Char('T')));
+}
+
+Json bookingRow(const QString &serviceId, const QString &clientId, const QString &providerId, const QDateTime &date,
+                const std::optional<QString> &startTime, const std::optional<QString> &notes)
+{
+    Json row = Json::object();
+    row["service_id"] = serviceId;
+    row["client_id"] = clientId;
+    row["provider_id"] = providerId;
+    row["booking_date"] = dayText(date);
+    if (startTime)
+        row["start_time"] = *startTime;
+    if (notes)
+        row["notes"] = *notes;
+    row["status"] = BookingStatusX::name(BookingStatus::pending);
+    return row;
+}
+
+Json statusChange(BookingStatus status)
+{
+    Json values = Json::object();
+    values["status"] = BookingStatusX::name(status);
+    return values;
+}
+
+} // namespace
+
+QCoro::Task<QList<Booking>> BookingsRepository::bookingsOfUser(QString column) const
+{
+    const std::optional<QString> userId = currentUserId(*m_client);
+    if (!userId)
+        co_return QList<Booking>();
+    const backend::QueryBuilder query = m_client->from(kTable).select(kSelect).eq(column, *userId).order(kBookingDate);
+    co_return co_await readList<Booking>(query);
+}
+
+QCoro::Task<QList<Booking>> BookingsRepository::getMyBookings() const
+{
+    return bookingsOfUser(kClientId);
+}
+
+QCoro::Task<QList<Booking>> BookingsRepository::getIncomingBookings() const
+{
+    return bookingsOfUser(kProviderId);
+}
+
+QCoro::Task<QString> BookingsRepository::createBooking(QString serviceId, QString providerId, QDateTime bookingDate,
+                                                       std::optional<QString> startTime,
+                                                       std::optional<QString> notes) const
+{
+    const QString userId = requireUserId(*m_client);
+    const Json row = bookingRow(serviceId, userId, providerId, bookingDate, startTime, notes);
+    const backend::QueryBuilder query = m_client->from(kTable).insert(row).select();
+    const Json inserted = co_await query.single();
+    co_return insertedId(inserted);
+}
+
+QCoro::Task<void> BookingsRepository::updateStatus(QString id, BookingStatus status) const
+{
+    const backend::QueryBuilder query = m_client->from(kTable).update(statusChange(status)).eq(kId, id);
+    co_await query.execute();
+}
+
+} // namespace kavri::data
