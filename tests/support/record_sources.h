@@ -4,13 +4,25 @@
 // decoded straight from its text (`decodeRecordsNow`). Record tests run each case through both, so the
 // two stay alike:
 //
-//   for (RowSource source : allRowSources) QTest::addRow("%s: case", name(source)) << int(source) ...
-//   const Product p = readRecord<Product>(RowSource(source), row);
+//   void reads_data() { addSourceRows(); }                  // a "source" column, one row per source
+//   void reads() { QFETCH(int, source); const Product p = readRecord<Product>(RowSource(source), row); }
+//
+//   void wrongKindsFail_data() { addRowCases({{"view_count 3.0", withKey(row, "view_count", 3.0)}, ...}); }
+//   void wrongKindsFail() { expectRowFails<Product>(); }     // "source" and "row" columns
+//
+//   for (const auto &[name, city, expected] : cases)          // cases with more columns
+//       forEachSource(name, [&](QTestData &r) { r << city << expected; });
 
 #include "core/backend/json.h"
 #include "data/models/decode_records.h"
 
+#include <QTest>
+
+#include <initializer_list>
 #include <stdexcept>
+#include <utility>
+
+Q_DECLARE_METATYPE(kavri::backend::Json)
 
 namespace kavri::test {
 
@@ -31,6 +43,52 @@ Record readRecord(RowSource source, const backend::Json &row)
     if (list.size() != 1)
         throw std::logic_error("one row in, one record out");
     return list.constFirst();
+}
+
+// Adds the test row "<source>: <name>" for each source with the source first; `values` appends the rest.
+template<typename F>
+void forEachSource(const char *name, F &&values)
+{
+    for (RowSource source : allRowSources)
+        values(QTest::addRow("%s: %s", sourceName(source), name) << int(source));
+}
+
+// A "source" column and one test row per source.
+inline void addSourceRows()
+{
+    QTest::addColumn<int>("source");
+    for (RowSource source : allRowSources)
+        QTest::addRow("%s", sourceName(source)) << int(source);
+}
+
+// "source" and "row" columns: each case once per source.
+inline void addRowCases(std::initializer_list<std::pair<const char *, backend::Json>> cases)
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<backend::Json>("row");
+    for (const auto &[name, row] : cases)
+        forEachSource(name, [&](QTestData &r) { r << row; });
+}
+
+// With addRowCases' columns: the row must fail to read.
+template<typename Record>
+void expectRowFails()
+{
+    QFETCH(int, source);
+    QFETCH(backend::Json, row);
+    QVERIFY_THROWS_EXCEPTION(data::RecordFormatError, readRecord<Record>(RowSource(source), row));
+}
+
+// A copy of `row` with `key` set to `value` / without `key`.
+inline backend::Json withKey(backend::Json row, const char *key, backend::Json value)
+{
+    row[key] = std::move(value);
+    return row;
+}
+inline backend::Json withoutKey(backend::Json row, const char *key)
+{
+    row.erase(key);
+    return row;
 }
 
 } // namespace kavri::test

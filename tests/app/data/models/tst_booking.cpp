@@ -12,8 +12,6 @@ using kavri::backend::Json;
 using kavri::test::readRecord;
 using kavri::test::RowSource;
 
-Q_DECLARE_METATYPE(kavri::backend::Json)
-
 namespace {
 
 Json bookingRow()
@@ -35,16 +33,12 @@ Json bookingRow()
 
 Json withKey(const char *key, Json value)
 {
-    Json row = bookingRow();
-    row[key] = std::move(value);
-    return row;
+    return kavri::test::withKey(bookingRow(), key, std::move(value));
 }
 
 Json withoutKey(const char *key)
 {
-    Json row = bookingRow();
-    row.erase(key);
-    return row;
+    return kavri::test::withoutKey(bookingRow(), key);
 }
 
 } // namespace
@@ -92,9 +86,7 @@ private slots:
 
     void readsEveryField_data()
     {
-        QTest::addColumn<int>("source");
-        for (RowSource source : kavri::test::allRowSources)
-            QTest::addRow("%s", kavri::test::sourceName(source)) << int(source);
+        kavri::test::addSourceRows();
     }
     void readsEveryField()
     {
@@ -114,9 +106,7 @@ private slots:
 
     void defaultsAndFallbacks_data()
     {
-        QTest::addColumn<int>("source");
-        for (RowSource source : kavri::test::allRowSources)
-            QTest::addRow("%s", kavri::test::sourceName(source)) << int(source);
+        kavri::test::addSourceRows();
     }
     void defaultsAndFallbacks()
     {
@@ -148,9 +138,7 @@ private slots:
 
     void wrongKindsFailTheRow_data()
     {
-        QTest::addColumn<int>("source");
-        QTest::addColumn<Json>("row");
-        const std::pair<const char *, Json> cases[] = {
+        kavri::test::addRowCases({
             {"id absent", withoutKey("id")},
             {"booking_date absent", withoutKey("booking_date")},
             {"booking_date null", withKey("booking_date", nullptr)},
@@ -169,16 +157,11 @@ private slots:
             {"client a list", withKey("client", Json::array())},
             {"provider a number", withKey("provider", 5)},
             {"client first_name a number", withKey("client", Json{{"first_name", 3}})},
-        };
-        for (const auto &[name, row] : cases)
-            for (RowSource source : kavri::test::allRowSources)
-                QTest::addRow("%s: %s", kavri::test::sourceName(source), name) << int(source) << row;
+        });
     }
     void wrongKindsFailTheRow()
     {
-        QFETCH(int, source);
-        QFETCH(Json, row);
-        QVERIFY_THROWS_EXCEPTION(RecordFormatError, readRecord<Booking>(RowSource(source), row));
+        kavri::test::expectRowFails<Booking>();
     }
 
     void oneUndatedBookingFailsTheList()

@@ -11,8 +11,6 @@ using kavri::backend::Json;
 using kavri::test::readRecord;
 using kavri::test::RowSource;
 
-Q_DECLARE_METATYPE(kavri::backend::Json)
-
 namespace {
 
 Json businessRow()
@@ -45,8 +43,7 @@ template<typename Cases>
 void addRows(const Cases &cases)
 {
     for (const auto &[name, row] : cases)
-        for (RowSource source : kavri::test::allRowSources)
-            QTest::addRow("%s: %s", kavri::test::sourceName(source), name) << int(source) << row;
+        kavri::test::forEachSource(name, [&](QTestData &r) { r << row; });
 }
 
 } // namespace
@@ -57,9 +54,7 @@ class TestBusiness : public QObject
 private slots:
     void readsEveryField_data()
     {
-        QTest::addColumn<int>("source");
-        for (RowSource source : kavri::test::allRowSources)
-            QTest::addRow("%s", kavri::test::sourceName(source)) << int(source);
+        kavri::test::addSourceRows();
     }
     void readsEveryField()
     {
@@ -86,9 +81,7 @@ private slots:
 
     void defaultsOfABareRow_data()
     {
-        QTest::addColumn<int>("source");
-        for (RowSource source : kavri::test::allRowSources)
-            QTest::addRow("%s", kavri::test::sourceName(source)) << int(source);
+        kavri::test::addSourceRows();
     }
     void defaultsOfABareRow()
     {
@@ -125,8 +118,7 @@ private slots:
             {"verified", withStatus("verified"), true},
         };
         for (const auto &[name, row, verified] : cases)
-            for (RowSource source : kavri::test::allRowSources)
-                QTest::addRow("%s: %s", kavri::test::sourceName(source), name) << int(source) << row << verified;
+            kavri::test::forEachSource(name, [&](QTestData &r) { r << row << verified; });
     }
     void isVerified()
     {
@@ -190,9 +182,7 @@ private slots:
     }
     void wrongKindsFailTheRow()
     {
-        QFETCH(int, source);
-        QFETCH(Json, row);
-        QVERIFY_THROWS_EXCEPTION(RecordFormatError, readRecord<Business>(RowSource(source), row));
+        kavri::test::expectRowFails<Business>();
     }
 };
 

@@ -13,8 +13,6 @@ using kavri::backend::Json;
 using kavri::test::readRecord;
 using kavri::test::RowSource;
 
-Q_DECLARE_METATYPE(kavri::backend::Json)
-
 namespace {
 Json productRow()
 {
@@ -52,9 +50,7 @@ class TestProduct : public QObject
 private slots:
     void readsEveryField_data()
     {
-        QTest::addColumn<int>("source");
-        for (RowSource source : kavri::test::allRowSources)
-            QTest::addRow("%s", kavri::test::sourceName(source)) << int(source);
+        kavri::test::addSourceRows();
     }
     void readsEveryField()
     {
@@ -86,9 +82,7 @@ private slots:
 
     void defaultsOfAnEmptyRow_data()
     {
-        QTest::addColumn<int>("source");
-        for (RowSource source : kavri::test::allRowSources)
-            QTest::addRow("%s", kavri::test::sourceName(source)) << int(source);
+        kavri::test::addSourceRows();
     }
     void defaultsOfAnEmptyRow()
     {
@@ -116,9 +110,7 @@ private slots:
 
     void wrongKindsFailTheRow_data()
     {
-        QTest::addColumn<int>("source");
-        QTest::addColumn<Json>("row");
-        const std::pair<const char *, Json> cases[] = {
+        kavri::test::addRowCases({
             {"view_count 3.0", Json{{"view_count", 3.0}}},
             {"price as text", Json{{"price", "100"}}},
             {"negotiable 1", Json{{"negotiable", 1}}},
@@ -132,16 +124,11 @@ private slots:
             {"seller verification 1.0", Json{{"seller", {{"verification_level", 1.0}}}}},
             {"title null is fine but a flag is not", Json{{"title", true}}},
             {"category_id beyond 32 bits", Json{{"category_id", 4294967296LL}}},
-        };
-        for (const auto &[name, row] : cases)
-            for (RowSource source : kavri::test::allRowSources)
-                QTest::addRow("%s: %s", kavri::test::sourceName(source), name) << int(source) << row;
+        });
     }
     void wrongKindsFailTheRow()
     {
-        QFETCH(int, source);
-        QFETCH(Json, row);
-        QVERIFY_THROWS_EXCEPTION(RecordFormatError, readRecord<Product>(RowSource(source), row));
+        kavri::test::expectRowFails<Product>();
     }
 
     void oneBadRowFailsTheList()
@@ -208,9 +195,7 @@ private slots:
 
     void categories_data()
     {
-        QTest::addColumn<int>("source");
-        for (RowSource source : kavri::test::allRowSources)
-            QTest::addRow("%s", kavri::test::sourceName(source)) << int(source);
+        kavri::test::addSourceRows();
     }
     void categories()
     {

@@ -11,8 +11,6 @@ using kavri::backend::Json;
 using kavri::test::readRecord;
 using kavri::test::RowSource;
 
-Q_DECLARE_METATYPE(kavri::backend::Json)
-
 namespace {
 Json profileRow()
 {
@@ -37,12 +35,6 @@ Json profileRow()
                 {"updated_at", nullptr}};
 }
 
-void addSources()
-{
-    QTest::addColumn<int>("source");
-    for (RowSource source : kavri::test::allRowSources)
-        QTest::addRow("%s", kavri::test::sourceName(source)) << int(source);
-}
 
 QByteArray js(const Json &json)
 {
@@ -54,7 +46,7 @@ class TestProfile : public QObject
 {
     Q_OBJECT
 private slots:
-    void readsEveryField_data() { addSources(); }
+    void readsEveryField_data() { kavri::test::addSourceRows(); }
     void readsEveryField()
     {
         QFETCH(int, source);
@@ -91,8 +83,7 @@ private slots:
             {"no id", Json::object(), "", ""},
         };
         for (const auto &[name, row, id, userId] : cases)
-            for (RowSource source : kavri::test::allRowSources)
-                QTest::addRow("%s: %s", kavri::test::sourceName(source), name) << int(source) << row << id << userId;
+            kavri::test::forEachSource(name, [&](QTestData &r) { r << row << id << userId; });
     }
     void idsAndDefaults()
     {
@@ -113,7 +104,7 @@ private slots:
         QCOMPARE(p.location(), "");
     }
 
-    void toleratedValues_data() { addSources(); }
+    void toleratedValues_data() { kavri::test::addSourceRows(); }
     void toleratedValues()
     {
         QFETCH(int, source);
@@ -129,9 +120,7 @@ private slots:
 
     void wrongKindsFailTheRow_data()
     {
-        QTest::addColumn<int>("source");
-        QTest::addColumn<Json>("row");
-        const std::pair<const char *, Json> cases[] = {
+        kavri::test::addRowCases({
             {"id a number", Json{{"id", 1}}},
             {"user_id a number", Json{{"id", "u1"}, {"user_id", 7}}},
             {"first_name a number", Json{{"first_name", 3}}},
@@ -143,16 +132,11 @@ private slots:
             {"seller_offerings a text", Json{{"seller_offerings", "products"}}},
             {"member_since a number", Json{{"member_since", 5}}},
             {"the row a list", Json::array()},
-        };
-        for (const auto &[name, row] : cases)
-            for (RowSource source : kavri::test::allRowSources)
-                QTest::addRow("%s: %s", kavri::test::sourceName(source), name) << int(source) << row;
+        });
     }
     void wrongKindsFailTheRow()
     {
-        QFETCH(int, source);
-        QFETCH(Json, row);
-        QVERIFY_THROWS_EXCEPTION(RecordFormatError, readRecord<Profile>(RowSource(source), row));
+        kavri::test::expectRowFails<Profile>();
     }
 
     void displayName_data()

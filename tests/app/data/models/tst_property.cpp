@@ -14,8 +14,6 @@ using kavri::backend::Json;
 using kavri::test::readRecord;
 using kavri::test::RowSource;
 
-Q_DECLARE_METATYPE(kavri::backend::Json)
-
 namespace {
 Json propertyRow()
 {
@@ -43,19 +41,13 @@ Json propertyRow()
                                 {"verification_level", 3}, {"rating", 4}}}};
 }
 
-void addSources()
-{
-    QTest::addColumn<int>("source");
-    for (RowSource source : kavri::test::allRowSources)
-        QTest::addRow("%s", kavri::test::sourceName(source)) << int(source);
-}
 } // namespace
 
 class TestProperty : public QObject
 {
     Q_OBJECT
 private slots:
-    void readsEveryField_data() { addSources(); }
+    void readsEveryField_data() { kavri::test::addSourceRows(); }
     void readsEveryField()
     {
         QFETCH(int, source);
@@ -85,7 +77,7 @@ private slots:
         QCOMPARE(p.formattedPrice(), "USD 1.2M");
     }
 
-    void defaultsOfASparseRow_data() { addSources(); }
+    void defaultsOfASparseRow_data() { kavri::test::addSourceRows(); }
     void defaultsOfASparseRow()
     {
         QFETCH(int, source);
@@ -128,8 +120,7 @@ private slots:
             {"a blank city is kept", " ", "Uganda", " , Uganda"},
         };
         for (const auto &[name, city, country, expected] : cases)
-            for (RowSource source : kavri::test::allRowSources)
-                QTest::addRow("%s: %s", kavri::test::sourceName(source), name) << int(source) << city << country << expected;
+            kavri::test::forEachSource(name, [&](QTestData &r) { r << city << country << expected; });
     }
     void location()
     {
@@ -171,14 +162,11 @@ private slots:
             {"broker verification 1.0", withKey("broker", Json{{"verification_level", 1.0}})},
         };
         for (const auto &[name, row] : cases)
-            for (RowSource source : kavri::test::allRowSources)
-                QTest::addRow("%s: %s", kavri::test::sourceName(source), name) << int(source) << row;
+            kavri::test::forEachSource(name, [&](QTestData &r) { r << row; });
     }
     void wrongKindsFailTheRow()
     {
-        QFETCH(int, source);
-        QFETCH(Json, row);
-        QVERIFY_THROWS_EXCEPTION(RecordFormatError, readRecord<Property>(RowSource(source), row));
+        kavri::test::expectRowFails<Property>();
     }
 
     void formattedPrice_data()

@@ -11,8 +11,6 @@ using kavri::backend::Json;
 using kavri::test::readRecord;
 using kavri::test::RowSource;
 
-Q_DECLARE_METATYPE(kavri::backend::Json)
-
 namespace {
 
 Json reviewRow()
@@ -29,16 +27,12 @@ Json reviewRow()
 
 Json withKey(const char *key, Json value)
 {
-    Json row = reviewRow();
-    row[key] = std::move(value);
-    return row;
+    return kavri::test::withKey(reviewRow(), key, std::move(value));
 }
 
 Json withoutKey(const char *key)
 {
-    Json row = reviewRow();
-    row.erase(key);
-    return row;
+    return kavri::test::withoutKey(reviewRow(), key);
 }
 
 } // namespace
@@ -69,9 +63,7 @@ private slots:
 
     void readsEveryField_data()
     {
-        QTest::addColumn<int>("source");
-        for (RowSource source : kavri::test::allRowSources)
-            QTest::addRow("%s", kavri::test::sourceName(source)) << int(source);
+        kavri::test::addSourceRows();
     }
     void readsEveryField()
     {
@@ -89,9 +81,7 @@ private slots:
 
     void defaults_data()
     {
-        QTest::addColumn<int>("source");
-        for (RowSource source : kavri::test::allRowSources)
-            QTest::addRow("%s", kavri::test::sourceName(source)) << int(source);
+        kavri::test::addSourceRows();
     }
     void defaults()
     {
@@ -112,9 +102,7 @@ private slots:
 
     void wrongKindsFailTheRow_data()
     {
-        QTest::addColumn<int>("source");
-        QTest::addColumn<Json>("row");
-        const std::pair<const char *, Json> cases[] = {
+        kavri::test::addRowCases({
             {"id absent", withoutKey("id")},
             {"reviewer_id absent", withoutKey("reviewer_id")},
             {"reviewer_id null", withKey("reviewer_id", nullptr)},
@@ -126,16 +114,11 @@ private slots:
             {"reviewer a text", withKey("reviewer", "Ana")},
             {"reviewer photo a number", withKey("reviewer", Json{{"profile_photo", 1}})},
             {"reviewer last_name a flag", withKey("reviewer", Json{{"last_name", true}})},
-        };
-        for (const auto &[name, row] : cases)
-            for (RowSource source : kavri::test::allRowSources)
-                QTest::addRow("%s: %s", kavri::test::sourceName(source), name) << int(source) << row;
+        });
     }
     void wrongKindsFailTheRow()
     {
-        QFETCH(int, source);
-        QFETCH(Json, row);
-        QVERIFY_THROWS_EXCEPTION(RecordFormatError, readRecord<Review>(RowSource(source), row));
+        kavri::test::expectRowFails<Review>();
     }
 };
 

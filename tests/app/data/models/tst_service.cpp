@@ -11,8 +11,6 @@ using kavri::backend::Json;
 using kavri::test::readRecord;
 using kavri::test::RowSource;
 
-Q_DECLARE_METATYPE(kavri::backend::Json)
-
 namespace {
 Json package(const char *id, const char *name)
 {
@@ -46,19 +44,13 @@ Json serviceRow()
                                   {"verification_level", 1}, {"rating", 3.9}}}};
 }
 
-void addSources()
-{
-    QTest::addColumn<int>("source");
-    for (RowSource source : kavri::test::allRowSources)
-        QTest::addRow("%s", kavri::test::sourceName(source)) << int(source);
-}
 } // namespace
 
 class TestService : public QObject
 {
     Q_OBJECT
 private slots:
-    void readsEveryField_data() { addSources(); }
+    void readsEveryField_data() { kavri::test::addSourceRows(); }
     void readsEveryField()
     {
         QFETCH(int, source);
@@ -89,7 +81,7 @@ private slots:
         QCOMPARE(s.formattedPrice(), "From UGX 45K");
     }
 
-    void defaultsOfASparseRow_data() { addSources(); }
+    void defaultsOfASparseRow_data() { kavri::test::addSourceRows(); }
     void defaultsOfASparseRow()
     {
         QFETCH(int, source);
@@ -164,14 +156,11 @@ private slots:
             {"provider first_name a number", withKey("provider", Json{{"first_name", 7}})},
         };
         for (const auto &[name, row] : cases)
-            for (RowSource source : kavri::test::allRowSources)
-                QTest::addRow("%s: %s", kavri::test::sourceName(source), name) << int(source) << row;
+            kavri::test::forEachSource(name, [&](QTestData &r) { r << row; });
     }
     void wrongKindsFailTheRow()
     {
-        QFETCH(int, source);
-        QFETCH(Json, row);
-        QVERIFY_THROWS_EXCEPTION(RecordFormatError, readRecord<Service>(RowSource(source), row));
+        kavri::test::expectRowFails<Service>();
     }
 
     void onePackageWithoutServiceIdFailsTheList()
