@@ -116,4 +116,22 @@ Json jsonBody(const HttpRequest &request)
     return parseJson(request.body);
 }
 
+QString sentQuery(const HttpRequest &request)
+{
+    QStringList parts;
+    for (const auto &[key, value] : queryItems(request.url))
+        parts << key + QLatin1Char('=') + value;
+    return parts.join(QLatin1Char('&'));
+}
+
+QByteArray sentBody(const HttpRequest &request)
+{
+    return backend::dumpJson(jsonBody(request));
+}
+
+QString sentPath(const HttpRequest &request)
+{
+    return request.url.adjusted(QUrl::RemoveQuery).toString();
+}
+
 } // namespace kavri::test

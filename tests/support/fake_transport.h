@@ -94,5 +94,11 @@ private:
 QList<QPair<QString, QString>> queryItems(const QUrl &url);
 // The body parsed as JSON (null for an empty body).
 backend::Json jsonBody(const backend::HttpRequest &request);
+// The decoded query as one text, items in order ("select=*&status=eq.approved").
+QString sentQuery(const backend::HttpRequest &request);
+// The body as compact JSON text, so comparing it also checks the order of keys.
+QByteArray sentBody(const backend::HttpRequest &request);
+// The address without its query.
+QString sentPath(const backend::HttpRequest &request);
 
 } // namespace kavri::test

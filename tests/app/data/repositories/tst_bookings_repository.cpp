@@ -19,25 +19,14 @@ using kavri::backend::Json;
 using kavri::test::failureOf;
 using kavri::test::FakeBackend;
 using kavri::test::runTask;
+using kavri::test::sentBody;
+using kavri::test::sentQuery;
 
 namespace {
 
 const QString kSelect = QStringLiteral(
     "select=*,service:services(title),client:profiles!bookings_client_id_fkey(first_name,last_name,profile_photo),"
     "provider:profiles!bookings_provider_id_fkey(first_name,last_name,profile_photo)");
-
-QString sentQuery(const HttpRequest &request)
-{
-    QStringList parts;
-    for (const auto &[key, value] : kavri::test::queryItems(request.url))
-        parts << key + QLatin1Char('=') + value;
-    return parts.join(QLatin1Char('&'));
-}
-
-QByteArray sentBody(const HttpRequest &request)
-{
-    return kavri::backend::dumpJson(kavri::test::jsonBody(request));
-}
 
 Json bookingRow(const char *id, const char *date)
 {

@@ -19,6 +19,8 @@ using kavri::backend::Json;
 using kavri::test::failureOf;
 using kavri::test::FakeBackend;
 using kavri::test::runTask;
+using kavri::test::sentBody;
+using kavri::test::sentQuery;
 
 Q_DECLARE_METATYPE(kavri::data::BusinessDraft)
 
@@ -27,19 +29,6 @@ namespace {
 const QString kSelect = QStringLiteral("select=*,business_images(image_url,sort_order)");
 
 // The decoded query as "key=value&...", in the order sent.
-QString sentQuery(const HttpRequest &request)
-{
-    QStringList parts;
-    for (const auto &[key, value] : kavri::test::queryItems(request.url))
-        parts << key + QLatin1Char('=') + value;
-    return parts.join(QLatin1Char('&'));
-}
-
-QByteArray sentBody(const HttpRequest &request)
-{
-    return kavri::backend::dumpJson(kavri::test::jsonBody(request));
-}
-
 Json businessRow(const char *id)
 {
     return Json{{"id", id}, {"owner_id", "u-1"}, {"business_name", "Shop"},

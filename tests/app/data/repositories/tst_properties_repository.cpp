@@ -21,6 +21,7 @@ using kavri::backend::Json;
 using kavri::test::FakeBackend;
 using kavri::test::failureOf;
 using kavri::test::runTask;
+using kavri::test::sentPath;
 
 using Items = QList<QPair<QString, QString>>;
 using Call = std::function<void(PropertiesRepository &)>;
@@ -30,11 +31,6 @@ namespace {
 const QString kSelect = QStringLiteral(
     "*,property_images(image_url,sort_order),"
     "broker:profiles(first_name,last_name,profile_photo,verification_level,rating)");
-
-QString path(const HttpRequest &request)
-{
-    return request.url.adjusted(QUrl::RemoveQuery).toString();
-}
 
 Json propertyRow(const char *id)
 {
@@ -88,7 +84,7 @@ private slots:
         QCOMPARE(backend.fake().requestCount(), 1);
         const HttpRequest &sent = backend.fake().lastRequest();
         QCOMPARE(sent.method, QByteArray("GET"));
-        QCOMPARE(path(sent), FakeBackend::restTable("properties"));
+        QCOMPARE(sentPath(sent), FakeBackend::restTable("properties"));
         QCOMPARE(kavri::test::queryItems(sent.url), items);
     }
 
@@ -126,7 +122,7 @@ private slots:
         QCOMPARE(backend.fake().requestCount(), 1);
         const HttpRequest &sent = backend.fake().lastRequest();
         QCOMPARE(sent.method, QByteArray("POST"));
-        QCOMPARE(path(sent), FakeBackend::restTable("properties"));
+        QCOMPARE(sentPath(sent), FakeBackend::restTable("properties"));
         QCOMPARE(kavri::test::queryItems(sent.url), (Items{{"select", "*"}}));
         QVERIFY(sent.header("Prefer").contains("return=representation"));
         QCOMPARE(sent.header("Accept"), QByteArray("application/vnd.pgrst.object+json"));
@@ -144,7 +140,7 @@ private slots:
         QCOMPARE(backend.fake().requestCount(), 1);
         const HttpRequest &sent = backend.fake().lastRequest();
         QCOMPARE(sent.method, QByteArray("PATCH"));
-        QCOMPARE(path(sent), FakeBackend::restTable("properties"));
+        QCOMPARE(sentPath(sent), FakeBackend::restTable("properties"));
         QCOMPARE(kavri::test::queryItems(sent.url), (Items{{"id", "eq.h1"}}));
         QCOMPARE(QString::fromUtf8(sent.body), QString::fromUtf8(dumpJson(changes)));
     }

@@ -21,6 +21,7 @@ using kavri::backend::Json;
 using kavri::test::FakeBackend;
 using kavri::test::failureOf;
 using kavri::test::runTask;
+using kavri::test::sentPath;
 
 using Items = QList<QPair<QString, QString>>;
 using Call = std::function<void(ServicesRepository &)>;
@@ -30,11 +31,6 @@ namespace {
 const QString kSelect = QStringLiteral(
     "*,service_images(image_url,sort_order),service_packages(*),"
     "provider:profiles(first_name,last_name,profile_photo,verification_level,rating)");
-
-QString path(const HttpRequest &request)
-{
-    return request.url.adjusted(QUrl::RemoveQuery).toString();
-}
 
 Json serviceRow(const char *id)
 {
@@ -90,7 +86,7 @@ private slots:
         QCOMPARE(backend.fake().requestCount(), 1);
         const HttpRequest &sent = backend.fake().lastRequest();
         QCOMPARE(sent.method, QByteArray("GET"));
-        QCOMPARE(path(sent), FakeBackend::restTable("services"));
+        QCOMPARE(sentPath(sent), FakeBackend::restTable("services"));
         QCOMPARE(kavri::test::queryItems(sent.url), items);
     }
 
@@ -121,7 +117,7 @@ private slots:
         QCOMPARE(backend.fake().requestCount(), 1);
         const HttpRequest &sent = backend.fake().lastRequest();
         QCOMPARE(sent.method, QByteArray("POST"));
-        QCOMPARE(path(sent), FakeBackend::restTable("services"));
+        QCOMPARE(sentPath(sent), FakeBackend::restTable("services"));
         QCOMPARE(kavri::test::queryItems(sent.url), (Items{{"select", "*"}}));
         QVERIFY(sent.header("Prefer").contains("return=representation"));
         QCOMPARE(sent.header("Accept"), QByteArray("application/vnd.pgrst.object+json"));
@@ -139,7 +135,7 @@ private slots:
         QCOMPARE(backend.fake().requestCount(), 1);
         const HttpRequest &sent = backend.fake().lastRequest();
         QCOMPARE(sent.method, QByteArray("PATCH"));
-        QCOMPARE(path(sent), FakeBackend::restTable("services"));
+        QCOMPARE(sentPath(sent), FakeBackend::restTable("services"));
         QCOMPARE(kavri::test::queryItems(sent.url), (Items{{"id", "eq.s1"}}));
         QCOMPARE(QString::fromUtf8(sent.body), QString::fromUtf8(dumpJson(changes)));
     }
