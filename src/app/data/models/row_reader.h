@@ -261,12 +261,7 @@ public:
     QList<T> objectList(const char *key, F &&read) const
     {
         QList<T> out;
-        const View v = value(key);
-        if (v.isNull())
-            return out;
-        if (!v.isArray())
-            fail(key, v, "a list");
-        v.forEach([&](View element) {
+        forEachElement(key, [&](View element) {
             RowReader row(element, m_record, key);
             out.append(read(row));
         });
@@ -277,12 +272,7 @@ public:
     QStringList imageList(const char *key) const
     {
         QStringList urls;
-        const View v = value(key);
-        if (v.isNull())
-            return urls;
-        if (!v.isArray())
-            fail(key, v, "a list");
-        v.forEach([&](View element) {
+        forEachElement(key, [&](View element) {
             const RowReader image(element, m_record, key);
             const QString url = image.text("image_url");
             if (!url.isEmpty())
@@ -295,12 +285,7 @@ public:
     QStringList textElements(const char *key) const
     {
         QStringList out;
-        const View v = value(key);
-        if (v.isNull())
-            return out;
-        if (!v.isArray())
-            fail(key, v, "a list");
-        v.forEach([&](View element) {
+        forEachElement(key, [&](View element) {
             if (element.isString())
                 out.append(element.string());
         });
@@ -325,6 +310,18 @@ public:
     }
 
 private:
+    // Visits the elements of the list under `key`; absent or null is an empty list.
+    template<typename F>
+    void forEachElement(const char *key, F &&visit) const
+    {
+        const View v = value(key);
+        if (v.isNull())
+            return;
+        if (!v.isArray())
+            fail(key, v, "a list");
+        v.forEach(visit);
+    }
+
     // An element of an embedded list, named by its list in messages.
     RowReader(View row, const char *record, const char *list) : m_row(row), m_record(record)
     {

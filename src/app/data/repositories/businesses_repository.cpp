@@ -56,10 +56,7 @@ QCoro::Task<QList<Business>> BusinessesRepository::getMyBusinesses() const
 QCoro::Task<std::optional<Business>> BusinessesRepository::getById(QString id) const
 {
     const backend::QueryBuilder query = m_client->from(kTable).select(kSelect).eq(QString::fromLatin1("id"), id);
-    const Json row = co_await query.maybeSingle();
-    if (row.is_null())
-        co_return std::nullopt;
-    co_return Business::fromJson(row);
+    co_return co_await readOptional<Business>(query);
 }
 
 QCoro::Task<QString> BusinessesRepository::createBusiness(BusinessDraft draft) const

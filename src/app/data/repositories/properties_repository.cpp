@@ -43,10 +43,7 @@ QCoro::Task<std::optional<Property>> PropertiesRepository::getById(QString id) c
 {
     backend::QueryBuilder query = m_client->from(kTable);
     query.select(kSelect).eq(kId, id);
-    const backend::Json row = co_await query.maybeSingle();
-    if (row.is_null())
-        co_return std::nullopt;
-    co_return Property::fromJson(row);
+    co_return co_await readOptional<Property>(query);
 }
 
 QCoro::Task<QString> PropertiesRepository::createProperty(QString title, QString description, QString currency,

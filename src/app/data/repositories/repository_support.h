@@ -30,6 +30,16 @@ QCoro::Task<QList<Record>> readList(backend::QueryBuilder query)
     co_return co_await decodeRecords<Record>(body);
 }
 
+// Sends a read of at most one row; none when no row comes back.
+template<typename Record>
+QCoro::Task<std::optional<Record>> readOptional(backend::QueryBuilder query)
+{
+    const backend::Json row = co_await query.maybeSingle();
+    if (row.is_null())
+        co_return std::nullopt;
+    co_return Record::fromJson(row);
+}
+
 // The "id" of a row read back after an insert; it must be text (RecordFormatError otherwise).
 QString insertedId(const backend::Json &row);
 

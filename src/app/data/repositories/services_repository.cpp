@@ -39,10 +39,7 @@ QCoro::Task<std::optional<Service>> ServicesRepository::getById(QString id) cons
 {
     backend::QueryBuilder query = m_client->from(kTable);
     query.select(kSelect).eq(kId, id);
-    const backend::Json row = co_await query.maybeSingle();
-    if (row.is_null())
-        co_return std::nullopt;
-    co_return Service::fromJson(row);
+    co_return co_await readOptional<Service>(query);
 }
 
 QCoro::Task<QList<Service>> ServicesRepository::search(QString query) const
