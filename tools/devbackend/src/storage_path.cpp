@@ -51,7 +51,7 @@ bool isValidObjectKey(const QString &key)
 bool objectKeyFromEncodedPath(QByteArrayView encoded, QString *key)
 {
     QStringList parts;
-    for (const auto raw : QByteArray(encoded.data(), encoded.size()).split('/')) {
+    for (const auto &raw : QByteArray(encoded.data(), encoded.size()).split('/')) {
         if (raw.isEmpty())
             continue;  // leading slashes and "//"
         const QByteArray decoded = QByteArray::fromPercentEncoding(raw);

@@ -27,7 +27,7 @@ class TestAuthConfirmation : public QObject
     QString linkFor(const QString &email)
     {
         QString link;
-        QTest::qWaitFor([&] { return !(link = findLink(email)).isEmpty(); }, 5000);
+        (void)QTest::qWaitFor([&] { return !(link = findLink(email)).isEmpty(); }, 5000);
         return link;
     }
     QString findLink(const QString &email)

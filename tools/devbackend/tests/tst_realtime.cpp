@@ -59,7 +59,7 @@ public:
     std::optional<QJsonObject> take(const Match &match, int timeoutMs = 5000)
     {
         std::optional<QJsonObject> found;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 for (qsizetype i = 0; i < m_frames.size(); ++i) {
                     if (match(m_frames.at(i))) {
