@@ -220,7 +220,23 @@ private slots:
         QTest::newRow("offset, microseconds") << "2025-03-04 15:30:00.123456+00:00" << QDateTime(QDate(2025, 3, 4), QTime(15, 30, 0, 123), Qt::UTC);
         QTest::newRow("negative offset") << "2025-03-04T23:30:00-02:30" << QDateTime(QDate(2025, 3, 5), QTime(2, 0), Qt::UTC);
         QTest::newRow("no zone is local") << "2025-03-04T15:30" << QDateTime(QDate(2025, 3, 4), QTime(15, 30), Qt::LocalTime);
+        QTest::newRow("compact forms") << "20250304T1530" << QDateTime(QDate(2025, 3, 4), QTime(15, 30), Qt::LocalTime);
+        QTest::newRow("comma fraction, Z")
+            << "2025-03-04T15:30:00,5Z" << QDateTime(QDate(2025, 3, 4), QTime(15, 30, 0, 500), Qt::UTC);
+        QTest::newRow("hour alone") << "2025-03-04T15" << QDateTime(QDate(2025, 3, 4), QTime(15, 0), Qt::LocalTime);
+        QTest::newRow("fraction past milliseconds")
+            << "2025-03-04T15:30:00.123456789Z" << QDateTime(QDate(2025, 3, 4), QTime(15, 30, 0, 123), Qt::UTC);
+        QTest::newRow("blank before an hour-only offset")
+            << "2025-03-04 15:30:00 +03" << QDateTime(QDate(2025, 3, 4), QTime(12, 30), Qt::UTC);
+        QTest::newRow("offset without colon") << "2025-03-04T15:30+0530" << QDateTime(QDate(2025, 3, 4), QTime(10, 0), Qt::UTC);
+        QTest::newRow("six-digit year") << "+002025-03-04" << QDateTime(QDate(2025, 3, 4), QTime(0, 0), Qt::LocalTime);
         QTest::newRow("not a date") << "soon" << QDateTime();
+        QTest::newRow("trailing text") << "2025-03-04x" << QDateTime();
+        QTest::newRow("separator without a time") << "2025-03-04T" << QDateTime();
+        QTest::newRow("colon without minutes") << "2025-03-04T15:" << QDateTime();
+        QTest::newRow("zone without a time") << "2025-03-04Z" << QDateTime();
+        QTest::newRow("hour 25") << "2025-03-04T25:00" << QDateTime();
+        QTest::newRow("offset hour 24") << "2025-03-04T10:00+24:00" << QDateTime();
         QTest::newRow("month 13") << "2025-13-01" << QDateTime();
     }
     void isoTimes()
