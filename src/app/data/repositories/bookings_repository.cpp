@@ -53,11 +53,9 @@ Json statusChange(BookingStatus status)
 
 QCoro::Task<QList<Booking>> BookingsRepository::bookingsOfUser(QString column) const
 {
-    const std::optional<QString> userId = currentUserId(*m_client);
-    if (!userId)
-        co_return QList<Booking>();
-    const backend::QueryBuilder query = m_client->from(kTable).select(kSelect).eq(column, *userId).order(kBookingDate);
-    co_return co_await readList<Booking>(query);
+    backend::QueryBuilder query = m_client->from(kTable);
+    query.select(kSelect);
+    co_return co_await readOwnList<Booking>(*m_client, query, column, kBookingDate);
 }
 
 QCoro::Task<QList<Booking>> BookingsRepository::getMyBookings() const

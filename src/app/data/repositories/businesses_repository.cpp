@@ -45,12 +45,10 @@ QCoro::Task<QList<Business>> BusinessesRepository::getFeatured() const
 
 QCoro::Task<QList<Business>> BusinessesRepository::getMyBusinesses() const
 {
-    const std::optional<QString> userId = currentUserId(*m_client);
-    if (!userId)
-        co_return QList<Business>();
-    const backend::QueryBuilder query =
-        m_client->from(kTable).select(kSelect).eq(QString::fromLatin1("owner_id"), *userId).order(kCreatedAt);
-    co_return co_await readList<Business>(query);
+    backend::QueryBuilder query = m_client->from(kTable);
+    query.select(kSelect);
+    const QString ownerColumn = QString::fromLatin1("owner_id");
+    co_return co_await readOwnList<Business>(*m_client, query, ownerColumn, kCreatedAt);
 }
 
 QCoro::Task<std::optional<Business>> BusinessesRepository::getById(QString id) const

@@ -280,12 +280,8 @@ QCoro::Task<std::optional<Product>> ProductsRepository::getById(QString id) cons
 
 QCoro::Task<QList<Product>> ProductsRepository::getMyProducts() const
 {
-    const std::optional<QString> userId = currentUserId(*m_client);
-    if (!userId)
-        co_return QList<Product>();
-    QueryBuilder query = products();
-    query.eq(kSellerId, *userId).order(kCreatedAt);
-    co_return co_await readList<Product>(query);
+    const QueryBuilder query = products();
+    co_return co_await readOwnList<Product>(*m_client, query, kSellerId, kCreatedAt);
 }
 
 QCoro::Task<QString> ProductsRepository::createProduct(QString title, QString description, QString currency,

@@ -31,12 +31,9 @@ QCoro::Task<QList<Property>> PropertiesRepository::search(QString query, std::op
 
 QCoro::Task<QList<Property>> PropertiesRepository::getMyProperties() const
 {
-    const std::optional<QString> userId = currentUserId(*m_client);
-    if (!userId)
-        co_return QList<Property>();
     backend::QueryBuilder query = m_client->from(kTable);
-    query.select(kSelect).eq(kBrokerId, *userId).order(kCreatedAt);
-    co_return co_await readList<Property>(query);
+    query.select(kSelect);
+    co_return co_await readOwnList<Property>(*m_client, query, kBrokerId, kCreatedAt);
 }
 
 QCoro::Task<std::optional<Property>> PropertiesRepository::getById(QString id) const

@@ -30,6 +30,19 @@ QCoro::Task<QList<Record>> readList(backend::QueryBuilder query)
     co_return co_await decodeRecords<Record>(body);
 }
 
+// The rows of `query` whose `ownerColumn` holds the signed-in user's id, ordered by `orderColumn`
+// (descending, nulls last). Without a current user: empty, and nothing is sent.
+template<typename Record>
+QCoro::Task<QList<Record>> readOwnList(const backend::BackendClient &client, backend::QueryBuilder query,
+                                       QString ownerColumn, QString orderColumn)
+{
+    const std::optional<QString> userId = currentUserId(client);
+    if (!userId)
+        co_return QList<Record>();
+    query.eq(ownerColumn, *userId).order(orderColumn);
+    co_return co_await readList<Record>(query);
+}
+
 // Sends a read of at most one row; none when no row comes back.
 template<typename Record>
 QCoro::Task<std::optional<Record>> readOptional(backend::QueryBuilder query)

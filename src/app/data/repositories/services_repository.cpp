@@ -27,12 +27,9 @@ QCoro::Task<QList<Service>> ServicesRepository::getFeatured() const
 
 QCoro::Task<QList<Service>> ServicesRepository::getMyServices() const
 {
-    const std::optional<QString> userId = currentUserId(*m_client);
-    if (!userId)
-        co_return QList<Service>();
     backend::QueryBuilder query = m_client->from(kTable);
-    query.select(kSelect).eq(kProviderId, *userId).order(kCreatedAt);
-    co_return co_await readList<Service>(query);
+    query.select(kSelect);
+    co_return co_await readOwnList<Service>(*m_client, query, kProviderId, kCreatedAt);
 }
 
 QCoro::Task<std::optional<Service>> ServicesRepository::getById(QString id) const
