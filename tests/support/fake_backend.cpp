@@ -1,8 +1,8 @@
 #include "fake_backend.h"
 
 #include "support/async.h"
+#include "support/auth_answers.h"
 
-#include <QDateTime>
 
 namespace kavri::test {
 
@@ -14,14 +14,8 @@ FakeBackend::FakeBackend(std::optional<QString> signedInUserId, QString email)
                                         QStringLiteral("sb_publishable_abcdefghijklmnopqrstuvwxyz01234"),
                                         QStringLiteral("kavri-desktop/1.0.0"));
     if (signedInUserId) {
-        const qint64 now = QDateTime::currentSecsSinceEpoch();
-        const backend::Json answer = {
-            {"access_token", "access-" + signedInUserId->toStdString()},
-            {"token_type", "bearer"},
-            {"expires_in", 3600},
-            {"expires_at", now + 3600},
-            {"refresh_token", "refresh-" + signedInUserId->toStdString()},
-            {"user", {{"id", *signedInUserId}, {"aud", "authenticated"}, {"role", "authenticated"}, {"email", email}}}};
+        const qint64 now = nowSecs();
+        const backend::Json answer = sessionAnswerFor(*signedInUserId, email);
         const auto session = backend::AuthSession::fromResponse(answer, now);
         m_storage->set(config.sessionStorageKey(), QString::fromUtf8(backend::dumpJson(session->toJson())));
     }

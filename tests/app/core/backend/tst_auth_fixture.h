@@ -6,6 +6,7 @@
 
 #include "core/backend/backend_client.h"
 #include "support/async.h"
+#include "support/auth_answers.h"
 #include "support/fake_transport.h"
 
 #include <QCoro/QCoroTimer>
@@ -24,30 +25,6 @@ inline const QString kSessionKey = QStringLiteral("sb-abcdefghijklmnop-auth-toke
 inline backend::BackendConfig testConfig(const QString &base = kBase)
 {
     return backend::BackendConfig(QUrl(base), kKey, QStringLiteral("kavri-desktop/1.0.0"));
-}
-
-inline qint64 nowSecs()
-{
-    return QDateTime::currentSecsSinceEpoch();
-}
-
-inline backend::Json userJson(const QString &id = QStringLiteral("user-1"),
-                              const QString &email = QStringLiteral("ana@example.com"))
-{
-    backend::Json user = {{"id", id}, {"aud", "authenticated"}, {"role", "authenticated"},
-                          {"phone", ""}, {"user_metadata", {{"email", email}}}};
-    if (!email.isEmpty())
-        user["email"] = email;
-    return user;
-}
-
-// A session as the auth service answers with it.
-inline backend::Json sessionAnswer(const QString &access, const QString &refresh,
-                                   qint64 expiresAt = nowSecs() + 3600,
-                                   const backend::Json &user = userJson())
-{
-    return {{"access_token", access}, {"token_type", "bearer"}, {"expires_in", 3600},
-            {"expires_at", expiresAt},  {"refresh_token", refresh}, {"user", user}};
 }
 
 // Compact JSON text, for comparing JSON values in QCOMPARE.

@@ -4,6 +4,7 @@
 #include "core/backend/backend_error.h"
 #include "data/repositories/auth_repository.h"
 #include "support/async.h"
+#include "support/auth_answers.h"
 #include "support/fake_backend.h"
 
 #include <QTest>
@@ -25,6 +26,8 @@ using kavri::test::FakeBackend;
 using kavri::test::jsonBody;
 using kavri::test::queryItems;
 using kavri::test::runTask;
+using kavri::test::sessionAnswerFor;
+using kavri::test::userJson;
 
 Q_DECLARE_METATYPE(AuthRepository::ProfileUpdate)
 // Scripts the answer to a follow-up request.
@@ -33,23 +36,6 @@ Q_DECLARE_METATYPE(Script)
 
 namespace {
 using Items = QList<QPair<QString, QString>>;
-
-// A user and a session as the auth service answers with them.
-Json userJson(const QString &id, const QString &email)
-{
-    return Json{{"id", id}, {"aud", "authenticated"}, {"role", "authenticated"}, {"email", email},
-                {"user_metadata", {{"email", email}}}};
-}
-
-Json sessionAnswer(const QString &userId, const QString &email = QStringLiteral("ana@example.com"))
-{
-    return Json{{"access_token", "access-" + userId.toStdString()},
-                {"token_type", "bearer"},
-                {"expires_in", 3600},
-                {"expires_at", QDateTime::currentSecsSinceEpoch() + 3600},
-                {"refresh_token", "refresh-" + userId.toStdString()},
-                {"user", userJson(userId, email)}};
-}
 
 Json authFailure(const char *code, const char *message)
 {
@@ -116,7 +102,7 @@ private slots:
         auto firstSub = repo.authStateChanges([&](const AuthEvent &e) { first.append(toString(e.event)); });
         QCOMPARE(first, QStringList{"initialSession"});
 
-        backend.fake().respondJson(200, sessionAnswer(QStringLiteral("user-1")));
+        backend.fake().respondJson(200, sessionAnswerFor(QStringLiteral("user-1")));
         backend.fake().respond({201, {}, {}});
         runTask(repo.signInWithPassword(QStringLiteral("ana@example.com"), QStringLiteral("secret1")));
 
@@ -140,7 +126,7 @@ private slots:
         FakeBackend backend;
         const AuthRepository repo(backend.client());
         // The service reports the address in lower case; the row gets it as typed.
-        backend.fake().respondJson(200, sessionAnswer(QStringLiteral("user-1"), QStringLiteral("ana@example.com")));
+        backend.fake().respondJson(200, sessionAnswerFor(QStringLiteral("user-1"), QStringLiteral("ana@example.com")));
         backend.fake().respond({201, {}, {}});
         const AuthOutcome outcome = runTask(repo.signInWithPassword(QStringLiteral("Ana@Example.com"), QStringLiteral("secret1")));
 
@@ -164,7 +150,7 @@ private slots:
         QFETCH(bool, networkDown);
         FakeBackend backend;
         const AuthRepository repo(backend.client());
-        backend.fake().respondJson(200, sessionAnswer(QStringLiteral("user-1")));
+        backend.fake().respondJson(200, sessionAnswerFor(QStringLiteral("user-1")));
         if (networkDown)
             backend.fake().failNext();
         else
@@ -203,7 +189,7 @@ private slots:
         QFETCH(QString, firstName);
         FakeBackend backend;
         const AuthRepository repo(backend.client());
-        backend.fake().respondJson(200, sessionAnswer(QStringLiteral("user-5"), email));
+        backend.fake().respondJson(200, sessionAnswerFor(QStringLiteral("user-5"), email));
         backend.fake().respond({201, {}, {}});
         const AuthOutcome outcome = runTask(repo.signUpWithPassword(email, QStringLiteral("secret1")));
         QCOMPARE(outcome.session->user().id(), "user-5");
@@ -222,7 +208,7 @@ private slots:
         FakeBackend backend;
         const AuthRepository repo(backend.client());
         backend.fake().respondJson(200, userJson(QStringLiteral("stand-in"), QStringLiteral("ana@example.com")));
-        backend.fake().respondJson(200, sessionAnswer(QStringLiteral("user-1")));
+        backend.fake().respondJson(200, sessionAnswerFor(QStringLiteral("user-1")));
         backend.fake().respond({201, {}, {}});
         const AuthOutcome outcome = runTask(repo.signUpWithPassword(QStringLiteral("ana@example.com"), QStringLiteral("secret1")));
 
@@ -269,7 +255,7 @@ private slots:
 
         // A refused profile write after a sign-up that signed in is ignored.
         backend.fake().clear();
-        backend.fake().respondJson(200, sessionAnswer(QStringLiteral("user-5")));
+        backend.fake().respondJson(200, sessionAnswerFor(QStringLiteral("user-5")));
         backend.fake().respondJson(403, Json{{"code", "42501"}, {"message", "permission denied"}});
         const AuthOutcome outcome = runTask(repo.signUpWithPassword(QStringLiteral("a@b.c"), QStringLiteral("secret1")));
         QCOMPARE(outcome.user->id(), "user-5");
@@ -288,7 +274,7 @@ private slots:
         QCOMPARE(js(jsonBody(otp)),
                  QByteArray(R"({"phone":"+256 700 000001","channel":"sms","create_user":true,"data":{}})"));
 
-        backend.fake().respondJson(200, sessionAnswer(QStringLiteral("user-7")));
+        backend.fake().respondJson(200, sessionAnswerFor(QStringLiteral("user-7")));
         const AuthOutcome outcome = runTask(repo.verifyPhoneOtp(QStringLiteral("+256 700 000001"), QStringLiteral("123456")));
         QCOMPARE(outcome.session->user().id(), "user-7");
         QCOMPARE(repo.currentUser()->id(), "user-7");
