@@ -2,9 +2,8 @@
 // sent for real and answered by a real database with its row rules.
 
 #include "core/backend/backend_client.h"
-#include "core/backend/network_transport.h"
-#include "core/backend/session_storage.h"
 #include "support/async.h"
+#include "support/local_backend.h"
 
 #include <QTest>
 #include <QUuid>
@@ -14,29 +13,16 @@ using kavri::test::runTask;
 
 namespace {
 
-QUrl backendUrl()
-{
-    return QUrl(qEnvironmentVariable("KAVRI_TEST_BACKEND_URL", QStringLiteral("http://127.0.0.1:55321")));
-}
-
 const QString DemoProduct = QStringLiteral("a0000000-0000-4000-8000-000000000001");
 
-struct Client
+// A client of the local backend that records its auth events from the start.
+struct Client : kavri::test::LocalBackendClient
 {
-    std::shared_ptr<NetworkTransport> transport = std::make_shared<NetworkTransport>();
-    std::shared_ptr<MemorySessionStorage> storage = std::make_shared<MemorySessionStorage>();
-    std::unique_ptr<BackendClient> client;
     std::vector<AuthChangeEvent> events;
     Subscription sub;
 
     Client()
     {
-        BackendDependencies deps;
-        deps.transport = transport;
-        deps.sessionStorage = storage;
-        client = std::make_unique<BackendClient>(BackendConfig(backendUrl(), BackendConfig::fromBuild().publishableKey(),
-                                                               QStringLiteral("kavri-desktop/test")),
-                                                 std::move(deps));
         sub = client->onAuthStateChange([this](const AuthEvent &e) { events.push_back(e.event); });
         runTask(client->start());
     }

@@ -6,8 +6,6 @@
 
 #include "core/app_exception.h"
 #include "core/backend/backend_client.h"
-#include "core/backend/network_transport.h"
-#include "core/backend/session_storage.h"
 #include "data/repositories/auth_repository.h"
 #include "data/repositories/bookings_repository.h"
 #include "data/repositories/businesses_repository.h"
@@ -18,6 +16,7 @@
 #include "data/repositories/reviews_repository.h"
 #include "data/repositories/services_repository.h"
 #include "support/async.h"
+#include "support/local_backend.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -33,11 +32,6 @@ using backend::Json;
 using kavri::test::runTask;
 
 namespace {
-
-QUrl backendUrl()
-{
-    return QUrl(qEnvironmentVariable("KAVRI_TEST_BACKEND_URL", QStringLiteral("http://127.0.0.1:55321")));
-}
 
 const QString BrianId = QStringLiteral("00000000-0000-4000-8000-000000000003");
 const QString BrianPlumbing = QStringLiteral("b0000000-0000-4000-8000-000000000001");
@@ -65,10 +59,8 @@ struct Download
 
 // One app instance: a backend client over the real network transport and the
 // repositories on it.
-struct App
+struct App : kavri::test::LocalBackendClient
 {
-    std::shared_ptr<backend::NetworkTransport> transport = std::make_shared<backend::NetworkTransport>();
-    std::unique_ptr<backend::BackendClient> client;
     std::unique_ptr<AuthRepository> auth;
     std::unique_ptr<ProfileRepository> profiles;
     std::unique_ptr<ProductsRepository> products;
@@ -82,13 +74,6 @@ struct App
 
     App()
     {
-        backend::BackendDependencies deps;
-        deps.transport = transport;
-        deps.sessionStorage = std::make_shared<backend::MemorySessionStorage>();
-        client = std::make_unique<backend::BackendClient>(
-            backend::BackendConfig(backendUrl(), backend::BackendConfig::fromBuild().publishableKey(),
-                                   QStringLiteral("kavri-desktop/test")),
-            std::move(deps));
         runTask(client->start());
         auth = std::make_unique<AuthRepository>(*client);
         profiles = std::make_unique<ProfileRepository>(*client);

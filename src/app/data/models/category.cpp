@@ -11,8 +11,7 @@ Category Category::read(const RowReader<View> &row)
     QString name = row.requiredText("name");
     row.optionalText("icon");
     row.optionalInteger("sort_order");
-    if (!row.value("is_active").isNull())
-        row.flag("is_active");
+    row.flag("is_active");
     return Category(*id, std::move(name));
 }
 
