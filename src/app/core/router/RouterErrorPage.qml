@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Controls
+
+// The router's page for a location that cannot be shown.
+Page {
+    id: errorPage
+    objectName: "routerErrorPage"
+
+    required property string errorText
+    signal homeClicked()
+
+    Column {
+        anchors.centerIn: parent
+        width: errorPage.width - 48
+        spacing: 16
+
+        Label {
+            objectName: "routerErrorTitle"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: "Page Not Found"
+            font.pixelSize: 22
+            font.weight: Font.DemiBold
+        }
+        Label {
+            objectName: "routerErrorText"
+            width: parent.width
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            text: errorPage.errorText.length > 0 ? errorPage.errorText : "page not found"
+        }
+        Button {
+            objectName: "routerErrorHome"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Home"
+            onClicked: errorPage.homeClicked()
+        }
+    }
+}

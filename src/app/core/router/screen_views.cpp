@@ -1,0 +1,37 @@
+#include "core/router/screen_views.h"
+
+#include <QHash>
+
+namespace kavri::router {
+
+namespace {
+QUrl moduleFile(const char *path)
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Kavri/") + QLatin1String(path));
+}
+
+const QHash<QString, QUrl> &views()
+{
+    static const QHash<QString, QUrl> table{
+        {QStringLiteral("RouterErrorPage"), moduleFile("core/router/RouterErrorPage.qml")},
+    };
+    return table;
+}
+} // namespace
+
+QUrl placeholderView()
+{
+    return moduleFile("core/router/PlaceholderPage.qml");
+}
+
+bool hasOwnView(const QString &screen)
+{
+    return views().contains(screen);
+}
+
+QUrl viewForScreen(const QString &screen)
+{
+    return views().value(screen, placeholderView());
+}
+
+} // namespace kavri::router
