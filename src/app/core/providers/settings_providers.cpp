@@ -1,0 +1,158 @@
+#include "settings_providers.h"
+
+#include "core/platform/package_info.h"
+
+#include <QMetaEnum>
+
+namespace kavri {
+
+namespace ThemeModeX {
+
+ThemeMode fromString(const QString &text)
+{
+    for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+        if (text == name(mode))
+            return mode;
+    }
+    return ThemeMode::system;
+}
+
+QString name(ThemeMode mode)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<ThemeMode>().valueToKey(int(mode)));
+}
+
+} // namespace ThemeModeX
+
+namespace {
+
+const QString ThemeModeKey = QStringLiteral("theme_mode");
+const QString PushKey = QStringLiteral("notif_push");
+const QString MessagesKey = QStringLiteral("notif_messages");
+const QString PromotionsKey = QStringLiteral("notif_promotions");
+const QString PriceDropsKey = QStringLiteral("notif_price_drops");
+const QString LanguageKey = QStringLiteral("pref_language");
+const QString CurrencyKey = QStringLiteral("pref_currency");
+const QString HideRevenueKey = QStringLiteral("hide_revenue");
+
+} // namespace
+
+NotificationPrefs NotificationPrefs::copyWith(const Changes &changes) const
+{
+    return NotificationPrefs(changes.push.value_or(m_push), changes.messages.value_or(m_messages),
+                             changes.promotions.value_or(m_promotions), changes.priceDrops.value_or(m_priceDrops));
+}
+
+// ---- theme mode -------------------------------------------------------------------------------
+
+ThemeMode ThemeModeNotifier::build()
+{
+    const auto store = ref().watch(sharedPreferencesProvider);
+    return ThemeModeX::fromString(store->getString(ThemeModeKey).value_or(QString()));
+}
+
+QCoro::Task<void> ThemeModeNotifier::set(ThemeMode mode)
+{
+    const std::shared_ptr<platform::PreferencesStore> store = ref().read(sharedPreferencesProvider);
+    setState(mode);
+    co_await store->setString(ThemeModeKey, ThemeModeX::name(mode));
+}
+
+// ---- notification switches --------------------------------------------------------------------
+
+NotificationPrefs NotificationPrefsNotifier::build()
+{
+    const auto store = ref().watch(sharedPreferencesProvider);
+    return NotificationPrefs(store->getBool(PushKey).value_or(true), store->getBool(MessagesKey).value_or(true),
+                             store->getBool(PromotionsKey).value_or(true),
+                             store->getBool(PriceDropsKey).value_or(true));
+}
+
+// The setters drop the task of save(): a QCoro task starts at once and, once its handle is gone,
+// runs on to its end and frees itself, so the write still reaches the store.
+
+void NotificationPrefsNotifier::setPush(bool value)
+{
+    setState(state().copyWith({.push = value}));
+    save(PushKey, value);
+}
+
+void NotificationPrefsNotifier::setMessages(bool value)
+{
+    setState(state().copyWith({.messages = value}));
+    save(MessagesKey, value);
+}
+
+void NotificationPrefsNotifier::setPromotions(bool value)
+{
+    setState(state().copyWith({.promotions = value}));
+    save(PromotionsKey, value);
+}
+
+void NotificationPrefsNotifier::setPriceDrops(bool value)
+{
+    setState(state().copyWith({.priceDrops = value}));
+    save(PriceDropsKey, value);
+}
+
+QCoro::Task<void> NotificationPrefsNotifier::save(QString key, bool value)
+{
+    // Nobody waits for this write: its failure goes nowhere, and after the first suspension
+    // nothing of the notifier is touched (the frame holds the store).
+    try {
+        const std::shared_ptr<platform::PreferencesStore> store = ref().read(sharedPreferencesProvider);
+        co_await store->setBool(key, value);
+    } catch (...) {
+    }
+}
+
+// ---- region -----------------------------------------------------------------------------------
+
+RegionPrefs RegionPrefsNotifier::build()
+{
+    const auto store = ref().watch(sharedPreferencesProvider);
+    return RegionPrefs(store->getString(LanguageKey).value_or(QStringLiteral("English")),
+                       store->getString(CurrencyKey).value_or(QStringLiteral("USD")));
+}
+
+QCoro::Task<void> RegionPrefsNotifier::setCurrency(QString currency)
+{
+    const std::shared_ptr<platform::PreferencesStore> store = ref().read(sharedPreferencesProvider);
+    setState(state().copyWith(currency));
+    co_await store->setString(CurrencyKey, currency);
+}
+
+// ---- hide revenue -----------------------------------------------------------------------------
+
+bool HideRevenueNotifier::build()
+{
+    const auto store = ref().watch(sharedPreferencesProvider);
+    return store->getBool(HideRevenueKey).value_or(false);
+}
+
+QCoro::Task<void> HideRevenueNotifier::toggle()
+{
+    const std::shared_ptr<platform::PreferencesStore> store = ref().read(sharedPreferencesProvider);
+    const bool next = !state();
+    setState(next);
+    co_await store->setBool(HideRevenueKey, next);
+}
+
+// ---- version ----------------------------------------------------------------------------------
+
+namespace detail {
+
+QCoro::Task<QString> loadAppVersion()
+{
+    std::optional<QString> text;
+    try {
+        const platform::PackageInfo info = co_await platform::PackageInfo::fromPlatform();
+        text = info.version() + QString::fromLatin1(" (") + info.buildNumber() + QLatin1Char(')');
+    } catch (...) {
+    }
+    co_return text.value_or(QString::fromLatin1("1.0.0"));
+}
+
+} // namespace detail
+
+} // namespace kavri
