@@ -4,6 +4,7 @@
 #include "core/platform/preferences_store.h"
 #include "core/providers/shared_preferences_provider.h"
 #include "core/providers/signed_in_user_scope.h"
+#include "core/router/app_router.h"
 #include "core/state/state.h"
 #include "engine_host.h"
 
@@ -32,6 +33,8 @@ void prepareUiLayer(QQmlEngine *engine)
 
 void startViewTree(kavri::engine::EngineHost *host)
 {
+    // The router comes with the first build of the root view; it follows auth events from here on.
+    router::appRouter();
     QQmlEngine *engine = host->qmlEngine();
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Kavri/KavriApp.qml")));
     QObject *object = component.create(engine->rootContext());
