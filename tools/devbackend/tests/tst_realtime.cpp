@@ -454,7 +454,15 @@ void TestRealtime::accessTokenUpdate()
                             changesConfig({binding(QStringLiteral("notifications"), QStringLiteral("user_id=eq.") + m_alice)}),
                             {}, &joinRef);
     QCOMPARE(reply.value(u"status").toString(), QStringLiteral("ok"));
+    // Alice's own stream is the barrier: a change goes to every subscriber at once, so once she has
+    // it, the guest has been passed over before its token changes.
+    auto alice = connectClient();
+    QVERIFY(alice);
+    const QString aliceTopic = QStringLiteral("realtime:alice-barrier");
+    join(*alice, aliceTopic, changesConfig({binding(QStringLiteral("notifications"), QStringLiteral("user_id=eq.") + m_alice)}),
+         tokenFor(m_alice));
     insertNotification(m_alice, QStringLiteral("before sign-in"));
+    QVERIFY(alice->take(change(aliceTopic, QStringLiteral("notifications"))));
 
     const QString ref = client->push(topic, QStringLiteral("access_token"),
                                      QJsonObject{{QStringLiteral("access_token"), QString::fromUtf8(tokenFor(m_alice))}},
