@@ -30,6 +30,11 @@ struct SplitLocation
     QUrlQuery query;
 };
 
+Page errorPage(const QString &location, const QString &path, const QString &error)
+{
+    return PageBuilder(kErrorPage).location(location, path).error(error).view(viewForScreen(kErrorPage)).build();
+}
+
 SplitLocation split(const QString &location)
 {
     const QUrl url(location, QUrl::TolerantMode);
@@ -46,8 +51,8 @@ bool Page::sameAs(const Page &other) const
     if (m_screen != other.m_screen || m_pageKey != other.m_pageKey || m_arguments != other.m_arguments
         || m_error != other.m_error)
         return false;
-    // The shell stays whatever its tab; error pages differ by location.
-    return m_screen == kShell || m_screen != kErrorPage || m_location == other.m_location;
+    // Error pages differ by the location they could not show.
+    return m_screen != kErrorPage || m_location == other.m_location;
 }
 
 QVariant Page::tabValue() const
@@ -102,17 +107,10 @@ std::optional<QString> AppRouter::redirect(const QString &location) const
 
 QString AppRouter::resolve(const QString &location, bool *redirected) const
 {
-    QString current = location;
-    *redirected = false;
-    // The two targets are never redirected again; the limit only guards against a loop.
-    for (int step = 0; step < 5; ++step) {
-        const std::optional<QString> next = redirect(current);
-        if (!next || *next == current)
-            return current;
-        current = *next;
-        *redirected = true;
-    }
-    return current;
+    // The two targets ("/splash", "/home") are never redirected again, so one step is enough.
+    const std::optional<QString> target = redirect(location);
+    *redirected = target.has_value();
+    return target.value_or(location);
 }
 
 Page AppRouter::pageFor(const QString &location, const QVariant &extra) const
@@ -120,11 +118,7 @@ Page AppRouter::pageFor(const QString &location, const QVariant &extra) const
     const SplitLocation target = split(location);
     const std::optional<RouteMatch> match = matchRoute(target.path);
     if (!match) {
-        return PageBuilder(kErrorPage)
-            .location(location, target.path)
-            .error(QStringLiteral("no routes for location: ") + location)
-            .view(viewForScreen(kErrorPage))
-            .build();
+        return errorPage(location, target.path, QStringLiteral("no routes for location: ") + location);
     }
     const RouteDefinition &route = *match->route;
     const RouteInput input{match->params, target.query, extra};
@@ -132,11 +126,8 @@ Page AppRouter::pageFor(const QString &location, const QVariant &extra) const
     try {
         arguments = route.arguments(input);
     } catch (const PageBuildError &error) {
-        return PageBuilder(kErrorPage)
-            .location(location, target.path)
-            .error(QStringLiteral("Cannot open ") + target.path + QStringLiteral(": ") + QString::fromUtf8(error.what()))
-            .view(viewForScreen(kErrorPage))
-            .build();
+        return errorPage(location, target.path,
+                         QStringLiteral("Cannot open ") + target.path + QStringLiteral(": ") + QString::fromUtf8(error.what()));
     }
     Page page = PageBuilder(route.screen)
                     .route(route.pattern)
@@ -205,7 +196,7 @@ void AppRouter::setStack(QList<Page> stack)
     // Pages that stay where they were keep their serial, so their screens are not built again.
     for (qsizetype i = 0; i < stack.size(); ++i) {
         const Page *previous = i < m_stack.size() ? &m_stack[i] : nullptr;
-        const bool kept = previous && previous->sameAs(stack[i]);
+        const bool kept = previous != nullptr && previous->sameAs(stack[i]);
         PageBuilder page = PageBuilder::from(stack[i]).serial(kept ? previous->serial() : nextSerial());
         if (const Page *tab = stack[i].tab()) {
             const bool tabKept = kept && previous->tab() && previous->tab()->sameAs(*tab);

@@ -74,19 +74,19 @@ Q_SIGNALS:
     void pagesChanged();
 
 private:
-    // The location after the redirect (at most a few steps; a loop ends on the error page).
+    // The location after the redirect.
     QString resolve(const QString &location, bool *redirected) const;
     // The page for a location: a route's page, a shell page around a tab page, or the error page.
     Page pageFor(const QString &location, const QVariant &extra) const;
     void setStack(QList<Page> stack);
-    int nextSerial() const { return ++m_serials; }
+    int nextSerial() { return ++m_serials; }
     void refresh();
     QVariantList pageList() const;
 
     Options m_options;
     QList<Page> m_stack;
     RouterRefreshStream m_refresh;
-    mutable int m_serials = 0;
+    int m_serials = 0;
 };
 
 // The program's router, made on first use (the first build of the root view) over the one backend
