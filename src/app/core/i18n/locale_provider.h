@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 namespace kavri::i18n {
 
@@ -40,6 +41,7 @@ inline const state::Provider<QLocale> appLocaleProvider{
 class Translator
 {
     Q_GADGET
+    QML_VALUE_TYPE(translator)
     Q_PROPERTY(QString languageCode READ languageCode CONSTANT)
 public:
     Translator() = default;

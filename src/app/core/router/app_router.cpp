@@ -165,6 +165,16 @@ void AppRouter::push(const QString &location, const QVariant &extra)
     setStack(stack);
 }
 
+void AppRouter::pushScreen(const QString &screen)
+{
+    if (m_stack.isEmpty())
+        return;
+    const Page &below = top();
+    QList<Page> stack = m_stack;
+    stack.append(PageBuilder(screen).location(below.location(), below.path()).view(viewForScreen(screen)).build());
+    setStack(stack);
+}
+
 void AppRouter::pop()
 {
     if (!canPop())

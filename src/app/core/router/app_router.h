@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
@@ -26,6 +27,8 @@ namespace kavri::router {
 class AppRouter : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The program has one router.")
     Q_PROPERTY(QVariantList pages READ pageList NOTIFY pagesChanged)
     Q_PROPERTY(QString location READ location NOTIFY pagesChanged)
     Q_PROPERTY(QString path READ path NOTIFY pagesChanged)
@@ -55,6 +58,9 @@ public:
 
     Q_INVOKABLE void go(const QString &location, const QVariant &extra = QVariant());
     Q_INVOKABLE void push(const QString &location, const QVariant &extra = QVariant());
+    // Puts a screen that takes no arguments on top without a location of its own (the location
+    // stays the one below it), as a page opened directly on the navigator.
+    Q_INVOKABLE void pushScreen(const QString &screen);
     // Removes the top page; the last page stays.
     Q_INVOKABLE void pop();
     bool canPop() const { return m_stack.size() > 1; }

@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <QtQml/qqmlregistration.h>
+
 #include <memory>
 
 namespace kavri::router {
@@ -15,6 +17,7 @@ namespace kavri::router {
 class Page
 {
     Q_GADGET
+    QML_VALUE_TYPE(routerPage)
     Q_PROPERTY(QString screen READ screen CONSTANT)
     Q_PROPERTY(QString route READ route CONSTANT)
     Q_PROPERTY(QString location READ location CONSTANT)

@@ -1,0 +1,16 @@
+#pragma once
+
+// The platform wrappers that screens use, as providers so tests can put in-memory plugins behind
+// them.
+
+#include "core/platform/url_launcher.h"
+#include "core/state/state.h"
+
+#include <memory>
+
+namespace kavri {
+
+inline const state::Provider<std::shared_ptr<platform::UrlLauncher>> urlLauncherProvider{
+    QStringLiteral("urlLauncherProvider"), [](state::Ref &) { return std::make_shared<platform::UrlLauncher>(); }};
+
+} // namespace kavri

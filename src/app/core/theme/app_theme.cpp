@@ -1,0 +1,77 @@
+#include "core/theme/app_theme.h"
+
+namespace kavri::theme {
+
+// The roles beyond the five fixed ones are the tonal-spot tones of the accent seed at standard
+// contrast (light: tone 40/90/10 for primary and its container, neutral tones for the surfaces).
+AppTheme AppTheme::light()
+{
+    AppTheme t;
+    t.m_dark = false;
+    t.primary = QColor::fromRgb(palette::accent);
+    t.onPrimary = QColor::fromRgb(0xFFFFFFFF);
+    t.primaryContainer = QColor::fromRgb(0xFFEADDFF);
+    t.onPrimaryContainer = QColor::fromRgb(0xFF25005A);
+    t.secondary = QColor::fromRgb(palette::success);
+    t.surface = QColor::fromRgb(0xFFFFFFFF);
+    t.onSurface = QColor::fromRgb(0xFF1D1B20);
+    t.onSurfaceVariant = QColor::fromRgb(0xFF49454F);
+    t.surfaceVariant = QColor::fromRgb(0xFFE7E0EB);
+    t.outline = QColor::fromRgb(0xFF7A757F);
+    t.outlineVariant = QColor::fromRgb(0xFFCAC4CF);
+    t.error = QColor::fromRgb(palette::error);
+    t.onError = QColor::fromRgb(0xFFFFFFFF);
+
+    t.pageBackground = QColor::fromRgb(palette::lightPage);
+    t.appBarBackground = QColor::fromRgb(0xFFFFFFFF);
+    t.appBarForeground = QColor::fromRgb(0xFF0A0A0A);
+    t.card = QColor::fromRgb(0xFFFFFFFF);
+    t.inputFill = QColor::fromRgb(palette::lightPage);
+    t.inputFocusBorder = QColor::fromRgb(palette::accent);
+    t.buttonBackground = QColor::fromRgb(palette::accent);
+    t.buttonText = QColor::fromRgb(0xFFFFFFFF);
+    t.bottomBarBackground = QColor::fromRgb(0xFFFFFFFF);
+    t.bottomBarSelected = QColor::fromRgb(palette::accent);
+    t.bottomBarUnselected = QColor::fromRgb(palette::muted);
+    t.backdrop = QColor::fromRgb(0xFFE5E7EB);
+    t.text = QColor::fromRgb(0xFF0A0A0A);
+    t.mutedText = QColor::fromRgb(palette::muted);
+    return t;
+}
+
+AppTheme AppTheme::dark()
+{
+    AppTheme t;
+    t.m_dark = true;
+    t.primary = QColor::fromRgb(palette::accent);
+    t.onPrimary = QColor::fromRgb(0xFFFFFFFF);
+    t.primaryContainer = QColor::fromRgb(0xFF5A1CC4);
+    t.onPrimaryContainer = QColor::fromRgb(0xFFEADDFF);
+    t.secondary = QColor::fromRgb(palette::success);
+    t.surface = QColor::fromRgb(palette::darkSurface);
+    t.onSurface = QColor::fromRgb(0xFFE6E0E9);
+    t.onSurfaceVariant = QColor::fromRgb(0xFFCAC4CF);
+    t.surfaceVariant = QColor::fromRgb(0xFF49454F);
+    t.outline = QColor::fromRgb(0xFF948F99);
+    t.outlineVariant = QColor::fromRgb(0xFF49454F);
+    t.error = QColor::fromRgb(palette::error);
+    t.onError = QColor::fromRgb(0xFFFFFFFF);
+
+    t.pageBackground = QColor::fromRgb(palette::darkPage);
+    t.appBarBackground = QColor::fromRgb(palette::darkSurface);
+    t.appBarForeground = QColor::fromRgb(0xFFFFFFFF);
+    t.card = QColor::fromRgb(palette::darkSurface);
+    t.inputFill = QColor::fromRgb(palette::darkSurface);
+    t.inputFocusBorder = QColor::fromRgb(palette::accent);
+    t.buttonBackground = QColor::fromRgb(palette::accent);
+    t.buttonText = QColor::fromRgb(0xFFFFFFFF);
+    t.bottomBarBackground = QColor::fromRgb(palette::darkSurface);
+    t.bottomBarSelected = QColor::fromRgb(palette::accent);
+    t.bottomBarUnselected = QColor::fromRgb(0xFF4B5563);
+    t.backdrop = QColor::fromRgb(palette::darkPage);
+    t.text = QColor::fromRgb(0xFFFFFFFF);
+    t.mutedText = QColor::fromRgb(palette::muted);
+    return t;
+}
+
+} // namespace kavri::theme

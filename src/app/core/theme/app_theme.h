@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace kavri::theme {
+
+// The program's fixed colours, outside either theme.
+namespace palette {
+inline constexpr QRgb accent = 0xFF7C3AED;
+inline constexpr QRgb success = 0xFF10B981;
+inline constexpr QRgb warning = 0xFFF59E0B;
+inline constexpr QRgb error = 0xFFEF4444;
+inline constexpr QRgb muted = 0xFF9CA3AF;
+inline constexpr QRgb darkSurface = 0xFF1F2937;
+inline constexpr QRgb darkPage = 0xFF0A0A0A;
+inline constexpr QRgb lightPage = 0xFFF3F4F6;
+} // namespace palette
+
+// One of the two fixed themes: colour roles and the colours of the shared component looks. Views
+// read the current one from AppContext.theme; they are plain values built on every read.
+class AppTheme
+{
+    Q_GADGET
+    QML_VALUE_TYPE(appTheme)
+    Q_PROPERTY(bool isDark READ isDark CONSTANT)
+    // Colour roles: five fixed, the rest derived from the accent seed.
+    Q_PROPERTY(QColor primary MEMBER primary CONSTANT)
+    Q_PROPERTY(QColor onPrimary MEMBER onPrimary CONSTANT)
+    Q_PROPERTY(QColor primaryContainer MEMBER primaryContainer CONSTANT)
+    Q_PROPERTY(QColor onPrimaryContainer MEMBER onPrimaryContainer CONSTANT)
+    Q_PROPERTY(QColor secondary MEMBER secondary CONSTANT)
+    Q_PROPERTY(QColor surface MEMBER surface CONSTANT)
+    Q_PROPERTY(QColor onSurface MEMBER onSurface CONSTANT)
+    Q_PROPERTY(QColor onSurfaceVariant MEMBER onSurfaceVariant CONSTANT)
+    Q_PROPERTY(QColor surfaceVariant MEMBER surfaceVariant CONSTANT)
+    Q_PROPERTY(QColor outline MEMBER outline CONSTANT)
+    Q_PROPERTY(QColor outlineVariant MEMBER outlineVariant CONSTANT)
+    Q_PROPERTY(QColor error MEMBER error CONSTANT)
+    Q_PROPERTY(QColor onError MEMBER onError CONSTANT)
+    // Component looks.
+    Q_PROPERTY(QColor pageBackground MEMBER pageBackground CONSTANT)
+    Q_PROPERTY(QColor appBarBackground MEMBER appBarBackground CONSTANT)
+    Q_PROPERTY(QColor appBarForeground MEMBER appBarForeground CONSTANT)
+    Q_PROPERTY(QColor card MEMBER card CONSTANT)
+    Q_PROPERTY(QColor inputFill MEMBER inputFill CONSTANT)
+    Q_PROPERTY(QColor inputFocusBorder MEMBER inputFocusBorder CONSTANT)
+    Q_PROPERTY(QColor buttonBackground MEMBER buttonBackground CONSTANT)
+    Q_PROPERTY(QColor buttonText MEMBER buttonText CONSTANT)
+    Q_PROPERTY(QColor bottomBarBackground MEMBER bottomBarBackground CONSTANT)
+    Q_PROPERTY(QColor bottomBarSelected MEMBER bottomBarSelected CONSTANT)
+    Q_PROPERTY(QColor bottomBarUnselected MEMBER bottomBarUnselected CONSTANT)
+    // Behind the centred column on wide windows.
+    Q_PROPERTY(QColor backdrop MEMBER backdrop CONSTANT)
+    // Text on the page: the strongest and the muted one.
+    Q_PROPERTY(QColor text MEMBER text CONSTANT)
+    Q_PROPERTY(QColor mutedText MEMBER mutedText CONSTANT)
+    // Sizes shared by the component looks.
+    Q_PROPERTY(int cardRadius MEMBER cardRadius CONSTANT)
+    Q_PROPERTY(int buttonRadius MEMBER buttonRadius CONSTANT)
+    Q_PROPERTY(int buttonHeight MEMBER buttonHeight CONSTANT)
+    Q_PROPERTY(int inputRadius MEMBER inputRadius CONSTANT)
+    Q_PROPERTY(QString fontFamily MEMBER fontFamily CONSTANT)
+public:
+    static AppTheme light();
+    static AppTheme dark();
+
+    bool isDark() const { return m_dark; }
+
+    QColor primary, onPrimary, primaryContainer, onPrimaryContainer, secondary, surface, onSurface,
+        onSurfaceVariant, surfaceVariant, outline, outlineVariant, error, onError;
+    QColor pageBackground, appBarBackground, appBarForeground, card, inputFill, inputFocusBorder,
+        buttonBackground, buttonText, bottomBarBackground, bottomBarSelected, bottomBarUnselected, backdrop,
+        text, mutedText;
+    int cardRadius = 16;
+    int buttonRadius = 12;
+    int buttonHeight = 52;
+    int inputRadius = 12;
+    QString fontFamily = QStringLiteral("Inter");
+
+private:
+    bool m_dark = false;
+};
+
+} // namespace kavri::theme
+
+Q_DECLARE_METATYPE(kavri::theme::AppTheme)

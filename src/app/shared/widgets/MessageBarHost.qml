@@ -1,0 +1,105 @@
+import QtQuick
+import QtQuick.Controls
+import Kavri
+
+// Draws the program's current message bar, floating at the bottom of the area it fills. Swiping
+// the bar sideways dismisses it.
+Item {
+    id: host
+    objectName: "messageBarHost"
+
+    readonly property MessageBars bars: AppContext.messages
+
+    Rectangle {
+        id: bar
+        objectName: "messageBar"
+
+        readonly property messageBar content: host.bars.current
+
+        visible: host.bars.shown
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 16
+        x: 16 + drag.offset
+        width: host.width - 32
+        height: row.implicitHeight + 28
+        radius: bar.content.radius
+        color: bar.content.background
+        opacity: 1 - Math.min(Math.abs(drag.offset) / bar.width, 1)
+
+        DragHandler {
+            id: drag
+            property real offset: 0
+            target: null
+            xAxis.enabled: true
+            yAxis.enabled: false
+            onTranslationChanged: drag.offset = drag.active ? drag.translation.x : 0
+            onActiveChanged: {
+                if (!drag.active) {
+                    if (Math.abs(drag.offset) > bar.width * 0.3)
+                        host.bars.hide();
+                    drag.offset = 0;
+                }
+            }
+        }
+
+        Row {
+            id: row
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.left: parent.left
+            anchors.leftMargin: 16
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            spacing: bar.content.iconGap
+
+            Icon {
+                objectName: "messageBarIcon"
+                visible: bar.content.icon.length > 0
+                name: bar.content.icon
+                size: bar.content.iconSize
+                color: bar.content.foreground
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                width: row.width - (bar.content.icon.length > 0 ? bar.content.iconSize + row.spacing : 0)
+                       - (action.visible ? action.width + row.spacing : 0)
+                spacing: 2
+
+                Text {
+                    objectName: "messageBarText"
+                    width: parent.width
+                    text: bar.content.text
+                    color: bar.content.foreground
+                    font.pixelSize: bar.content.textSize
+                    font.bold: bar.content.boldText
+                    wrapMode: Text.Wrap
+                }
+                Text {
+                    objectName: "messageBarDetail"
+                    visible: bar.content.detail.length > 0
+                    width: parent.width
+                    text: bar.content.detail
+                    color: Qt.rgba(1, 1, 1, 0.85)
+                    font.pixelSize: 12
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+            }
+            Button {
+                id: action
+                objectName: "messageBarAction"
+                visible: bar.content.actionLabel.length > 0
+                anchors.verticalCenter: parent.verticalCenter
+                flat: true
+                text: bar.content.actionLabel
+                contentItem: Text {
+                    text: action.text
+                    color: bar.content.actionColor
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                }
+                onClicked: host.bars.triggerAction()
+            }
+        }
+    }
+}
