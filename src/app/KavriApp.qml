@@ -1,22 +1,54 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Material
+import Kavri
 
-// The root view: every page of the program is drawn inside it.
+// The root view: every page the router shows, inside the responsive shell, in the current theme and
+// the language's text direction.
 Item {
-    id: root
+    id: app
     objectName: "kavriApp"
 
-    Rectangle {
+    readonly property string title: "Kavri"
+
+    LayoutMirroring.enabled: AppContext.rightToLeft
+    LayoutMirroring.childrenInherit: true
+    Material.theme: AppContext.dark ? Material.Dark : Material.Light
+    Material.accent: "#7C3AED"
+    Material.primary: "#7C3AED"
+
+    ResponsiveShell {
         anchors.fill: parent
-        color: "#F3F4F6"
+
+        RootNavigator {
+            anchors.fill: parent
+        }
+        MessageBarHost {
+            anchors.fill: parent
+        }
     }
 
-    Label {
-        objectName: "appTitle"
-        anchors.centerIn: parent
-        text: "Kavri"
-        font.pixelSize: 32
-        font.weight: Font.Bold
-        color: "#7C3AED"
+    // Keeps every page at phone width: above 600 pixels the app is a centred column 600 wide on
+    // the backdrop, and everything inside (pages, dialogs, message bars) reads that width.
+    component ResponsiveShell: Item {
+        id: shell
+        objectName: "responsiveShell"
+
+        readonly property bool wide: shell.width > 600
+        default property alias content: column.data
+
+        Rectangle {
+            objectName: "backdrop"
+            anchors.fill: parent
+            visible: shell.wide
+            color: AppContext.theme.backdrop
+        }
+        Item {
+            id: column
+            objectName: "appColumn"
+            x: shell.wide ? Math.round((shell.width - 600) / 2) : 0
+            width: shell.wide ? 600 : shell.width
+            height: shell.height
+            clip: shell.wide
+        }
     }
 }

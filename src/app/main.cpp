@@ -6,9 +6,14 @@
 #include "core/providers/signed_in_user_scope.h"
 #include "core/router/app_router.h"
 #include "core/state/state.h"
+#include "core/ui/app_context.h"
 #include "engine_host.h"
 
 #include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -24,18 +29,48 @@ namespace {
 // Both live until the process ends; nothing closes them.
 state::ProviderContainer *container = nullptr;
 backend::Subscription *userScope = nullptr;
+ui::AppContext *appContext = nullptr;
+
+// The standard component texts (dialog buttons and the like) in the chosen language.
+void followLanguage(QQmlEngine *engine, ui::AppContext *context)
+{
+    auto *translators = new QObject(context);
+    auto apply = [engine, context, translators] {
+        const QLocale locale = context->locale();
+        QLocale::setDefault(locale);
+        qDeleteAll(translators->findChildren<QTranslator *>());
+        const QString directory = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+        for (const char *catalogue : {"qtbase", "qtdeclarative"}) {
+            auto *translator = new QTranslator(translators);
+            if (translator->load(locale, QLatin1String(catalogue), QStringLiteral("_"), directory))
+                QCoreApplication::installTranslator(translator);
+            else
+                delete translator;
+        }
+        engine->setUiLanguage(locale.name());
+        engine->retranslate();
+    };
+    QObject::connect(context, &ui::AppContext::localeChanged, context, apply);
+    apply();
+}
 
 void prepareUiLayer(QQmlEngine *engine)
 {
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    // Inter everywhere; the desktop's fallback fonts cover the scripts Inter lacks.
+    QFont font(QStringLiteral("Inter"));
+    font.setPixelSize(14);
+    QGuiApplication::setFont(font);
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 
 void startViewTree(kavri::engine::EngineHost *host)
 {
     // The router comes with the first build of the root view; it follows auth events from here on.
-    router::appRouter();
     QQmlEngine *engine = host->qmlEngine();
+    appContext = new ui::AppContext(*container, router::appRouter());
+    ui::AppContext::install(engine, appContext);
+    followLanguage(engine, appContext);
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Kavri/KavriApp.qml")));
     QObject *object = component.create(engine->rootContext());
     auto *item = qobject_cast<QQuickItem *>(object);

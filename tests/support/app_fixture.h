@@ -43,6 +43,7 @@ public:
         , view(windowSize)
     {
         guestMode = false;
+        context.setThemeAnimationDuration(0);
         context.setSystemDarkSource([this] { return systemDark; });
         ui::AppContext::install(view.engine(), &context);
     }

@@ -60,6 +60,21 @@ QVariant Page::tabValue() const
     return m_tab ? QVariant::fromValue(*m_tab) : QVariant();
 }
 
+QVariantMap Page::viewProperties() const
+{
+    QVariantMap properties;
+    // A placeholder shows the path alone.
+    if (m_view == placeholderView())
+        return {{QStringLiteral("route"), m_path}};
+    for (auto it = m_arguments.cbegin(); it != m_arguments.cend(); ++it)
+        properties.insert(it.key() == QLatin1String("id") ? QStringLiteral("itemId") : it.key(), it.value());
+    if (m_screen == kErrorPage)
+        properties.insert(QStringLiteral("errorText"), m_error);
+    else if (isShell())
+        properties.insert(QStringLiteral("page"), QVariant::fromValue(*this));
+    return properties;
+}
+
 AppRouter::AppRouter(Options options, QObject *parent) : QObject(parent), m_options(std::move(options))
 {
     go(initialLocation(m_options.platformRoute));

@@ -60,6 +60,10 @@ public:
     const Page *tab() const { return m_tab.get(); }
 
     bool isShell() const { return static_cast<bool>(m_tab); }
+    // The initial properties of the page's view: the arguments by name ("id", which a view cannot
+    // declare, as "itemId"), the error text of the error page, the path of a placeholder, and the
+    // shell page itself for the shell.
+    Q_INVOKABLE QVariantMap viewProperties() const;
     // Same screen built with the same values: a rebuilt stack keeps it.
     bool sameAs(const Page &other) const;
 

@@ -4,6 +4,34 @@ namespace kavri::theme {
 
 // The roles beyond the five fixed ones are the tonal-spot tones of the accent seed at standard
 // contrast (light: tone 40/90/10 for primary and its container, neutral tones for the surfaces).
+namespace {
+QColor mix(const QColor &a, const QColor &b, double t)
+{
+    auto channel = [t](float x, float y) { return x + (y - x) * float(t); };
+    return QColor::fromRgbF(channel(a.redF(), b.redF()), channel(a.greenF(), b.greenF()),
+                            channel(a.blueF(), b.blueF()), channel(a.alphaF(), b.alphaF()));
+}
+} // namespace
+
+AppTheme AppTheme::lerp(const AppTheme &a, const AppTheme &b, double t)
+{
+    if (t <= 0)
+        return a;
+    if (t >= 1)
+        return b;
+    AppTheme r = t < 0.5 ? a : b;
+    for (QColor AppTheme::*role :
+         {&AppTheme::primary, &AppTheme::onPrimary, &AppTheme::primaryContainer, &AppTheme::onPrimaryContainer,
+          &AppTheme::secondary, &AppTheme::surface, &AppTheme::onSurface, &AppTheme::onSurfaceVariant,
+          &AppTheme::surfaceVariant, &AppTheme::outline, &AppTheme::outlineVariant, &AppTheme::error,
+          &AppTheme::onError, &AppTheme::pageBackground, &AppTheme::appBarBackground, &AppTheme::appBarForeground,
+          &AppTheme::card, &AppTheme::inputFill, &AppTheme::inputFocusBorder, &AppTheme::buttonBackground,
+          &AppTheme::buttonText, &AppTheme::bottomBarBackground, &AppTheme::bottomBarSelected,
+          &AppTheme::bottomBarUnselected, &AppTheme::backdrop, &AppTheme::text, &AppTheme::mutedText})
+        r.*role = mix(a.*role, b.*role, t);
+    return r;
+}
+
 AppTheme AppTheme::light()
 {
     AppTheme t;

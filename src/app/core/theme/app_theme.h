@@ -65,6 +65,9 @@ class AppTheme
 public:
     static AppTheme light();
     static AppTheme dark();
+    // Between two themes, for the animated change: colours mixed at t (0 gives a, 1 gives b), the
+    // brightness of the nearer one.
+    static AppTheme lerp(const AppTheme &a, const AppTheme &b, double t);
 
     bool isDark() const { return m_dark; }
 

@@ -20,9 +20,19 @@ AppContext::AppContext(state::ProviderContainer &container, router::AppRouter &r
 {
     m_themeMode = m_container.listen(themeModeProvider, [this] { updateAppearance(); });
     m_locale = m_container.listen(i18n::localeProvider, [this] { Q_EMIT localeChanged(); });
+    m_themeAnimation.setDuration(200);
+    m_themeAnimation.setStartValue(0.0);
+    m_themeAnimation.setEndValue(1.0);
+    connect(&m_themeAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &t) {
+        m_theme = theme::AppTheme::lerp(m_themeFrom, m_dark ? theme::AppTheme::dark() : theme::AppTheme::light(),
+                                        t.toDouble());
+        Q_EMIT themeChanged();
+    });
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::paletteChanged, this, &AppContext::updateAppearance);
-    updateAppearance();
+    // The first theme is there at once.
+    m_dark = wantsDark();
+    m_theme = m_dark ? theme::AppTheme::dark() : theme::AppTheme::light();
 }
 
 AppContext::~AppContext() = default;
@@ -71,13 +81,26 @@ bool AppContext::desktopPrefersDark()
     return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
 }
 
-void AppContext::updateAppearance()
+bool AppContext::wantsDark() const
 {
     const ThemeMode mode = m_container.read(themeModeProvider);
-    const bool dark = mode == ThemeMode::dark || (mode == ThemeMode::system && m_systemDark && m_systemDark());
-    if (dark == m_dark && m_themeMode.isActive())
+    return mode == ThemeMode::dark || (mode == ThemeMode::system && m_systemDark && m_systemDark());
+}
+
+void AppContext::updateAppearance()
+{
+    const bool dark = wantsDark();
+    if (dark == m_dark)
         return;
     m_dark = dark;
+    m_themeAnimation.stop();
+    if (m_animate) {
+        m_themeFrom = m_theme;
+        m_themeAnimation.start();
+    } else {
+        m_theme = dark ? theme::AppTheme::dark() : theme::AppTheme::light();
+        Q_EMIT themeChanged();
+    }
     Q_EMIT appearanceChanged();
 }
 

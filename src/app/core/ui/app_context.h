@@ -8,6 +8,7 @@
 
 #include <QLocale>
 #include <QObject>
+#include <QVariantAnimation>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -27,7 +28,8 @@ class AppContext : public QObject
     QML_SINGLETON
     Q_PROPERTY(kavri::router::AppRouter *router READ router CONSTANT)
     Q_PROPERTY(kavri::ui::MessageBars *messages READ messages CONSTANT)
-    Q_PROPERTY(kavri::theme::AppTheme theme READ theme NOTIFY appearanceChanged)
+    // The current theme; a change of theme mode moves to the other one over 200 ms.
+    Q_PROPERTY(kavri::theme::AppTheme theme READ theme NOTIFY themeChanged)
     Q_PROPERTY(bool dark READ dark NOTIFY appearanceChanged)
     Q_PROPERTY(kavri::i18n::Translator translator READ translator NOTIFY localeChanged)
     Q_PROPERTY(QLocale locale READ locale NOTIFY localeChanged)
@@ -46,7 +48,7 @@ public:
     router::AppRouter *router() const { return &m_router; }
     MessageBars *messages() { return &m_messages; }
 
-    theme::AppTheme theme() const { return m_dark ? theme::AppTheme::dark() : theme::AppTheme::light(); }
+    theme::AppTheme theme() const { return m_theme; }
     bool dark() const { return m_dark; }
     i18n::Translator translator() const;
     QLocale locale() const;
@@ -55,19 +57,27 @@ public:
     // Whether the desktop is set to a dark appearance; "system" follows it. Tests replace it.
     void setSystemDarkSource(std::function<bool()> source);
     static bool desktopPrefersDark();
+    // How long a change of theme takes (0: at once; tests use that).
+    void setThemeAnimationDuration(int ms) { m_themeAnimation.setDuration(std::max(ms, 1)); m_animate = ms > 0; }
 
 Q_SIGNALS:
     void appearanceChanged();
+    void themeChanged();
     void localeChanged();
 
 private:
     void updateAppearance();
+    bool wantsDark() const;
 
     state::ProviderContainer &m_container;
     router::AppRouter &m_router;
     MessageBars m_messages;
     std::function<bool()> m_systemDark;
     bool m_dark = false;
+    theme::AppTheme m_theme = theme::AppTheme::light();
+    theme::AppTheme m_themeFrom = theme::AppTheme::light();
+    QVariantAnimation m_themeAnimation;
+    bool m_animate = true;
     state::ProviderSubscription m_themeMode;
     state::ProviderSubscription m_locale;
 };

@@ -1,0 +1,174 @@
+#include "shared/widgets/main_scaffold_state.h"
+
+#include "core/i18n/locale_provider.h"
+#include "core/ui/app_context.h"
+#include "features/messaging/providers/unread_count_provider.h"
+#include "features/notifications/providers/notification_providers.h"
+
+#include <array>
+
+namespace kavri::shell {
+
+namespace {
+
+struct TabItem
+{
+    const char *location;
+    const char *labelKey;
+    const char *icon;
+    const char *selectedIcon;
+};
+
+constexpr std::array<TabItem, MainScaffoldState::kTabCount> kTabs{{
+    {"/home", "tab.home", "home_outlined", "home"},
+    {"/search", "tab.explore", "search", "search"},
+    {"/create", "tab.sell", "add_box_outlined", "add_box"},
+    {"/messages", "tab.inbox", "chat_bubble_outline", "chat_bubble"},
+    {"/profile", "tab.profile", "person_outline", "person"},
+}};
+
+// A counter without a value yet, or failed without an earlier value, counts as nothing.
+int countOf(const state::AsyncValue<int> &value)
+{
+    return value.valueOr(0);
+}
+
+} // namespace
+
+MainScaffoldState::MainScaffoldState(QObject *parent)
+    : QObject(parent)
+{
+}
+
+MainScaffoldState::MainScaffoldState(ui::AppContext &context, QObject *parent)
+    : QObject(parent)
+{
+    attach(&context);
+}
+
+MainScaffoldState::~MainScaffoldState() = default;
+
+void MainScaffoldState::componentComplete()
+{
+    if (m_context == nullptr)
+        attach(ui::AppContext::of(this));
+}
+
+void MainScaffoldState::attach(ui::AppContext *context)
+{
+    if (context == nullptr)
+        return;
+    m_context = context;
+    state::ProviderContainer &container = context->container();
+    connect(context->router(), &router::AppRouter::pagesChanged, this, &MainScaffoldState::selectedIndexChanged);
+    m_translate = container.listen(i18n::translateProvider, this, &MainScaffoldState::labelsChanged);
+    m_unreadChats = container.listen(messaging::unreadCountProvider, this, &MainScaffoldState::inboxCountChanged);
+    m_unreadNotifications =
+        container.listen(notifications::unreadNotificationsProvider, this, &MainScaffoldState::inboxCountChanged);
+    using Latest = state::AsyncValue<std::optional<notifications::NotificationModel>>;
+    QPointer<MainScaffoldState> self(this);
+    m_latest = container.listen(notifications::latestNotificationProvider,
+                                [self](const std::optional<Latest> &previous, const Latest &next) {
+                                    if (!self)
+                                        return;
+                                    std::optional<notifications::NotificationModel> before;
+                                    if (previous && previous->valueOrNull())
+                                        before = *previous->valueOrNull();
+                                    std::optional<notifications::NotificationModel> after;
+                                    if (next.valueOrNull())
+                                        after = *next.valueOrNull();
+                                    self->onLatestNotification(previous ? &before : nullptr, after);
+                                });
+    Q_EMIT selectedIndexChanged();
+    Q_EMIT labelsChanged();
+    Q_EMIT inboxCountChanged();
+}
+
+int MainScaffoldState::locationIndex(const QString &path)
+{
+    for (int i = 0; i < kTabCount; ++i) {
+        if (path == QLatin1String(kTabs[i].location))
+            return i;
+    }
+    return 0;
+}
+
+QString MainScaffoldState::tabLocation(int index)
+{
+    if (index < 0 || index >= kTabCount)
+        return QString();
+    return QLatin1String(kTabs[index].location);
+}
+
+QString MainScaffoldState::badgeTextFor(int count)
+{
+    if (count <= 0)
+        return QString();
+    if (count >= 10)
+        return QStringLiteral("9+");
+    return QString::number(count);
+}
+
+QString MainScaffoldState::iconOf(int index, bool selected)
+{
+    if (index < 0 || index >= kTabCount)
+        return QString();
+    return QLatin1String(selected ? kTabs[index].selectedIcon : kTabs[index].icon);
+}
+
+int MainScaffoldState::selectedIndex() const
+{
+    return m_context ? locationIndex(m_context->router()->path()) : 0;
+}
+
+QStringList MainScaffoldState::labels() const
+{
+    QStringList labels;
+    const i18n::Translator translate =
+        m_context ? m_context->container().read(i18n::translateProvider) : i18n::Translator(QStringLiteral("en"));
+    for (const TabItem &tab : kTabs)
+        labels.append(translate.call(QLatin1String(tab.labelKey)));
+    return labels;
+}
+
+int MainScaffoldState::inboxCount() const
+{
+    if (!m_context)
+        return 0;
+    state::ProviderContainer &container = m_context->container();
+    return countOf(container.read(messaging::unreadCountProvider))
+           + countOf(container.read(notifications::unreadNotificationsProvider));
+}
+
+void MainScaffoldState::select(int index)
+{
+    const QString location = tabLocation(index);
+    if (m_context && !location.isEmpty())
+        m_context->router()->go(location);
+}
+
+void MainScaffoldState::onLatestNotification(const std::optional<notifications::NotificationModel> *previous,
+                                             const std::optional<notifications::NotificationModel> &next)
+{
+    if (previous == nullptr || !previous->has_value() || !next.has_value())
+        return;
+    if ((*previous)->id() == next->id() || next->isRead())
+        return;
+    const QString title = next->title().value_or(QStringLiteral("New notification"));
+    ui::MessageBar banner = ui::MessageBar::plain(title)
+                                .withBackground(QColor::fromRgb(0xFF4C1D95))
+                                .withRadius(12)
+                                .withIcon(QStringLiteral("notifications_active"), 20, 10)
+                                .withBoldText(13)
+                                .withAction(QStringLiteral("View"), QColor::fromRgb(0xFF7C3AED))
+                                .withDuration(0);
+    if (next->body() && !next->body()->isEmpty())
+        banner.withDetail(*next->body());
+    QPointer<ui::AppContext> context(m_context);
+    m_context->messages()->show(banner, [context] {
+        if (context)
+            context->router()->push(QStringLiteral("/notifications"));
+    });
+}
+
+} // namespace kavri::shell

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/state/state.h"
+#include "features/notifications/models/notification_model.h"
+
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace kavri::ui {
+class AppContext;
+}
+
+namespace kavri::shell {
+
+// The tab shell's state: the selected item (from the location's path), the translated labels, the
+// inbox badge count, and the banner for a new unread notification.
+class MainScaffoldState : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedIndexChanged)
+    Q_PROPERTY(QStringList labels READ labels NOTIFY labelsChanged)
+    Q_PROPERTY(int inboxCount READ inboxCount NOTIFY inboxCountChanged)
+public:
+    static constexpr int kTabCount = 5;
+
+    explicit MainScaffoldState(QObject *parent = nullptr);
+    explicit MainScaffoldState(ui::AppContext &context, QObject *parent = nullptr);
+    ~MainScaffoldState() override;
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+    // The item for a path (query left off): the five tab paths, anything else the first.
+    static int locationIndex(const QString &path);
+    static QString tabLocation(int index);
+    // What the badge shows for a count: nothing at 0 or less, the number up to 9, then "9+".
+    Q_INVOKABLE QString badgeText(int count) const { return badgeTextFor(count); }
+    static QString badgeTextFor(int count);
+
+    // The icon of an item, in its selected or unselected form.
+    Q_INVOKABLE QString iconFor(int index, bool selected) const { return iconOf(index, selected); }
+    static QString iconOf(int index, bool selected);
+
+    int selectedIndex() const;
+    QStringList labels() const;
+    int inboxCount() const;
+
+    // A tap on an item: goes to its location.
+    Q_INVOKABLE void select(int index);
+
+Q_SIGNALS:
+    void selectedIndexChanged();
+    void labelsChanged();
+    void inboxCountChanged();
+
+private:
+    void attach(ui::AppContext *context);
+    void onLatestNotification(const std::optional<notifications::NotificationModel> *previous,
+                              const std::optional<notifications::NotificationModel> &next);
+
+    ui::AppContext *m_context = nullptr;
+    state::ProviderSubscription m_translate;
+    state::ProviderSubscription m_unreadChats;
+    state::ProviderSubscription m_unreadNotifications;
+    state::ProviderSubscription m_latest;
+};
+
+} // namespace kavri::shell

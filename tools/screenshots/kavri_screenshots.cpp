@@ -1,0 +1,139 @@
+// Starts the real program (host window, plugins, App) and writes a picture of each screen that is
+// ready, driving the program through its router and settings the way a user would get there.
+//
+//   kavri_screenshots <folder> [email password]
+//
+// Run by scripts/screenshots under a virtual display against the local backend.
+
+#include "app_delegate.h"
+#include "core/i18n/locale_provider.h"
+#include "core/providers/auth_providers.h"
+#include "core/providers/settings_providers.h"
+#include "core/router/app_router.h"
+#include "main.h"
+#include "main_window.h"
+
+#include <QApplication>
+#include <QCoroTimer>
+#include <QDir>
+#include <QQuickItem>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Options
+{
+    QString folder;
+    QString email;
+    QString password;
+};
+
+kavri::host::MainWindow *window = nullptr;
+int failures = 0;
+
+void shoot(const QString &folder, const QString &name)
+{
+    const QImage image = window->grabWindow();
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+    if (image.isNull() || !image.save(path)) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+        ++failures;
+        return;
+    }
+    std::printf("%s\n", qPrintable(path));
+}
+
+QCoro::Task<void> settle(std::chrono::milliseconds time)
+{
+    co_await QCoro::sleepFor(time);
+}
+
+QCoro::Task<void> run(Options options)
+{
+    // The entry point has run; the view tree follows once the backend client and settings are ready.
+    while (window->engineView()->rootItem()->findChild<QQuickItem *>(QStringLiteral("kavriApp")) == nullptr)
+        co_await settle(20ms);
+    auto &container = kavri::app::rootContainer();
+    auto &router = kavri::router::appRouter();
+    const QString folder = options.folder;
+
+    // The splash while its brand has settled, before it moves on.
+    co_await settle(1300ms);
+    shoot(folder, QStringLiteral("01-splash"));
+    co_await settle(1500ms);
+    if (router.path() != QLatin1String("/login"))
+        router.go(QStringLiteral("/login"));
+    co_await settle(800ms);
+    shoot(folder, QStringLiteral("02-sign-in-light"));
+
+    co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::dark);
+    co_await settle(600ms);
+    shoot(folder, QStringLiteral("03-sign-in-dark"));
+    co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::light);
+
+    co_await container.read(kavri::i18n::localeProvider.notifier).set(QString::fromLatin1("ar"));
+    co_await settle(600ms);
+    shoot(folder, QStringLiteral("04-sign-in-arabic"));
+    co_await container.read(kavri::i18n::localeProvider.notifier).set(QString::fromLatin1("en"));
+
+    const QSize phone = window->size();
+    window->resize(1200, phone.height());
+    co_await settle(600ms);
+    shoot(folder, QStringLiteral("05-sign-in-wide"));
+    window->resize(phone);
+
+    router.go(QStringLiteral("/otp"), QString::fromLatin1("+256700100200"));
+    co_await settle(800ms);
+    shoot(folder, QStringLiteral("06-one-time-code"));
+
+    const bool signedIn =
+        co_await container.read(kavri::authProvider.notifier).signInWithPassword(options.email, options.password);
+    if (!signedIn) {
+        std::fprintf(stderr, "could not sign in as %s\n", qPrintable(options.email));
+        ++failures;
+    }
+    router.go(QStringLiteral("/home"));
+    co_await settle(1000ms);
+    shoot(folder, QStringLiteral("07-scaffold"));
+
+    co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::dark);
+    co_await settle(600ms);
+    shoot(folder, QStringLiteral("08-scaffold-dark"));
+    co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::light);
+    QCoreApplication::exit(failures == 0 ? 0 : 1);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("KavriScreenshots"));
+    const QStringList arguments = QApplication::arguments();
+    Options options{arguments.value(1, QStringLiteral("screenshots")), arguments.value(2, QStringLiteral("david@kavri.local")),
+                    arguments.value(3, QStringLiteral("david-demo-2026"))};
+    QDir().mkpath(options.folder);
+
+    kavri::host::AppDelegate delegate;
+    kavri::host::MainWindow mainWindow;
+    window = &mainWindow;
+    mainWindow.resize(440, 900);
+    QObject::connect(mainWindow.engineView(), &kavri::engine::EngineView::failed, [](const QString &why) {
+        std::fprintf(stderr, "App failed to start: %s\n", qPrintable(why));
+        QCoreApplication::exit(1);
+    });
+    QObject::connect(mainWindow.engineView(), &kavri::engine::EngineView::started, &mainWindow,
+                     [options] { run(options); });
+    // Never hang a script.
+    QTimer::singleShot(60000, [] {
+        std::fprintf(stderr, "screenshots timed out\n");
+        QCoreApplication::exit(1);
+    });
+    mainWindow.show();
+    return QApplication::exec();
+}
