@@ -15,6 +15,7 @@ const QHash<QString, QUrl> &views()
     static const QHash<QString, QUrl> table{
         {QStringLiteral("RouterErrorPage"), moduleFile("core/router/RouterErrorPage.qml")},
         {QStringLiteral("MainScaffold"), moduleFile("shared/widgets/MainScaffold.qml")},
+        {QStringLiteral("SimpleLoginScreen"), moduleFile("features/auth/screens/SimpleLoginScreen.qml")},
     };
     return table;
 }
