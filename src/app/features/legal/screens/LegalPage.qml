@@ -1,0 +1,160 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Window
+import Kavri
+
+// The frame both legal pages share: an app bar with the way back, then the heading, the date line
+// and the numbered sections in one scrolling column.
+Page {
+    id: legal
+    objectName: "legalPage"
+
+    property string barTitle
+    property string heading
+    // legalSection values.
+    property var sections: []
+
+    readonly property bool dark: AppContext.dark
+    // Sizes are logical pixels; a fractional one (the body's 13.5) can only be given in points,
+    // converted at the screen's logical density.
+    readonly property real pointsPerPixel: 72 / (Screen.logicalPixelDensity > 0 ? Screen.logicalPixelDensity * 25.4 : 96)
+
+    background: Rectangle {
+        objectName: "legalBackground"
+        color: legal.dark ? "#0A0A0A" : "#F3F4F6"
+    }
+
+    header: Rectangle {
+        id: appBar
+        objectName: "legalAppBar"
+        implicitHeight: 56
+        color: legal.dark ? "#1F2937" : "#FFFFFF"
+
+        ToolButton {
+            id: back
+            objectName: "legalBack"
+            anchors.left: parent.left
+            anchors.leftMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            width: 48
+            height: 48
+            Accessible.name: "Back"
+            contentItem: Icon {
+                name: "arrow_back"
+                size: 24
+                color: AppContext.theme.appBarForeground
+            }
+            onClicked: AppContext.router.pop()
+        }
+
+        Text {
+            objectName: "legalAppBarTitle"
+            anchors.left: parent.left
+            anchors.leftMargin: 72
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            text: legal.barTitle
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font.family: "Inter"
+            font.pixelSize: 18
+            font.weight: Font.Bold
+            color: AppContext.theme.appBarForeground
+        }
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "legalScroller"
+        anchors.fill: parent
+        clip: true
+        contentWidth: scroller.width
+        contentHeight: content.height + 40
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: content
+            objectName: "legalContent"
+            x: 20
+            y: 20
+            width: scroller.width - 40
+
+            Text {
+                objectName: "legalHeading"
+                width: content.width
+                text: legal.heading
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.family: "Inter"
+                font.pixelSize: 22
+                font.weight: Font.ExtraBold
+                color: legal.dark ? "#FFFFFF" : "#0A0A0A"
+            }
+            Text {
+                objectName: "legalMeta"
+                topPadding: 4
+                width: content.width
+                text: LegalTexts.lastUpdated
+                textFormat: Text.PlainText
+                font.family: "Inter"
+                font.pixelSize: 12
+                color: "#9CA3AF"
+            }
+            Item {
+                width: 1
+                height: 20
+            }
+
+            Repeater {
+                objectName: "legalSections"
+                model: legal.sections
+
+                delegate: Column {
+                    id: sectionItem
+
+                    required property var modelData
+                    required property int index
+
+                    objectName: "legalSection" + sectionItem.index
+                    width: content.width
+                    topPadding: 24
+                    spacing: 8
+
+                    Text {
+                        objectName: "legalSectionTitle" + sectionItem.index
+                        width: sectionItem.width
+                        text: sectionItem.modelData.title
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font.family: "Inter"
+                        font.pixelSize: 15
+                        font.weight: Font.Bold
+                        color: legal.dark ? "#FFFFFF" : "#0A0A0A"
+                    }
+                    Text {
+                        objectName: "legalSectionBody" + sectionItem.index
+                        width: sectionItem.width
+                        text: sectionItem.modelData.body
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        lineHeightMode: Text.ProportionalHeight
+                        lineHeight: 1.65
+                        font.family: "Inter"
+                        font.pointSize: 13.5 * legal.pointsPerPixel
+                        color: legal.dark ? "#E5E7EB" : "#4B5563"
+                    }
+                }
+            }
+
+            Item {
+                objectName: "legalEndGap"
+                width: 1
+                height: 32 + 40
+            }
+        }
+    }
+}
