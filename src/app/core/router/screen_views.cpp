@@ -16,6 +16,8 @@ const QHash<QString, QUrl> &views()
         {QStringLiteral("RouterErrorPage"), moduleFile("core/router/RouterErrorPage.qml")},
         {QStringLiteral("MainScaffold"), moduleFile("shared/widgets/MainScaffold.qml")},
         {QStringLiteral("SimpleLoginScreen"), moduleFile("features/auth/screens/SimpleLoginScreen.qml")},
+        {QStringLiteral("TermsScreen"), moduleFile("features/legal/screens/TermsScreen.qml")},
+        {QStringLiteral("PrivacyPolicyScreen"), moduleFile("features/legal/screens/PrivacyPolicyScreen.qml")},
     };
     return table;
 }
