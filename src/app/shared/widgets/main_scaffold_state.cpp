@@ -20,9 +20,9 @@ struct TabItem
 };
 
 constexpr std::array<TabItem, MainScaffoldState::kTabCount> kTabs{{
-    {"/home", "tab.home", "home_outlined", "home"},
+    {"/home", "tab.home", "other_houses", "home"},
     {"/search", "tab.explore", "search", "search"},
-    {"/create", "tab.sell", "add_box_outlined", "add_box"},
+    {"/create", "tab.sell", "add_circle_outline", "add_box"},
     {"/messages", "tab.inbox", "chat_bubble_outline", "chat_bubble"},
     {"/profile", "tab.profile", "person_outline", "person"},
 }};

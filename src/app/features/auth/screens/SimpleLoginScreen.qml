@@ -130,11 +130,11 @@ Page {
             y: 24
             width: scroller.width - 48
 
-            Item {
+            KavriLogo {
                 objectName: "logo"
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: 64
-                height: 64 + 10 + 28
+                size: 64
+                showWordmark: true
             }
 
             Item { width: 1; height: 24 }
