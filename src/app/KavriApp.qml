@@ -9,8 +9,10 @@ Item {
     objectName: "kavriApp"
 
     readonly property string title: "Kavri"
+    readonly property bool dark: AppContext.dark
+    readonly property bool mirrored: AppContext.rightToLeft
 
-    LayoutMirroring.enabled: AppContext.rightToLeft
+    LayoutMirroring.enabled: app.mirrored
     LayoutMirroring.childrenInherit: true
     Material.theme: AppContext.dark ? Material.Dark : Material.Light
     Material.accent: "#7C3AED"
