@@ -84,7 +84,7 @@ Item {
                     }
                     PathText {
                         x: 0
-                        y: brandLayout.baselineOffset
+                        y: 0
                         text: brand.text
                         font.family: AppContext.theme.fontFamily
                         font.pixelSize: 42
