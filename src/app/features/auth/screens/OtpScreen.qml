@@ -1,0 +1,259 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Kavri
+
+// The six-digit code sent by SMS: six one-digit boxes, "Verify", and a new code after a countdown.
+// The same dark page in both themes.
+Page {
+    id: root
+    objectName: "otpScreen"
+
+    required property string phone
+
+    readonly property color accent: "#7C3AED"
+    readonly property color muted: "#9CA3AF"
+
+    // Puts the keyboard focus in the box the State points at (not while the boxes are disabled).
+    function applyFocus() {
+        if (screenState.loading)
+            return;
+        const box = boxes.itemAt(screenState.focusIndex);
+        if (box)
+            box.forceActiveFocus();
+    }
+
+    function escaped(text) {
+        return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
+    }
+
+    OtpScreenState {
+        id: screenState
+        phone: root.phone
+    }
+
+    Connections {
+        id: focusFollower
+        target: screenState
+        function onFocusIndexChanged() { root.applyFocus(); }
+        function onLoadingChanged() { root.applyFocus(); }
+    }
+
+    Component.onCompleted: root.applyFocus()
+
+    background: Rectangle {
+        color: "#0A0A0A"
+    }
+
+    header: Rectangle {
+        id: topBar
+        objectName: "otpTopBar"
+        height: 56
+        color: "#0A0A0A"
+
+        ToolButton {
+            id: backButton
+            objectName: "otpBack"
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.left: parent.left
+            anchors.leftMargin: 4
+            focusPolicy: Qt.NoFocus
+            contentItem: Icon {
+                name: "arrow_back_ios_new"
+                size: 20
+                color: "white"
+            }
+            // The router keeps the last page, so with nothing below this does nothing.
+            onClicked: AppContext.router.pop()
+        }
+    }
+
+    Column {
+        id: content
+        anchors.top: parent.top
+        anchors.topMargin: 16
+        anchors.left: parent.left
+        anchors.leftMargin: 24
+        anchors.right: parent.right
+        anchors.rightMargin: 24
+
+        Text {
+            id: title
+            objectName: "otpTitle"
+            width: content.width
+            text: "Verify your number"
+            color: "white"
+            font.family: AppContext.theme.fontFamily
+            font.pixelSize: 28
+            font.bold: true
+            wrapMode: Text.Wrap
+        }
+        Item {
+            id: titleGap
+            width: 1
+            height: 8
+        }
+        Text {
+            id: subtitle
+            objectName: "otpSubtitle"
+            width: content.width
+            textFormat: Text.RichText
+            text: "Enter the 6-digit code sent to <span style=\"color: white; font-weight: 600\">"
+                  + root.escaped(screenState.maskedPhone) + "</span>"
+            color: root.muted
+            font.family: AppContext.theme.fontFamily
+            font.pixelSize: 15
+            lineHeight: 1.5
+            wrapMode: Text.Wrap
+        }
+        Item {
+            id: subtitleGap
+            width: 1
+            height: 40
+        }
+        Row {
+            id: boxRow
+            objectName: "otpBoxes"
+            width: content.width
+            spacing: Math.max(0, (boxRow.width - 6 * 46) / 5)
+
+            Repeater {
+                id: boxes
+                model: 6
+
+                TextField {
+                    id: box
+
+                    required property int index
+
+                    objectName: "otpBox" + box.index
+                    width: 46
+                    height: 56
+                    padding: 0
+                    enabled: !screenState.loading
+                    text: screenState.digits[box.index]
+                    maximumLength: 1
+                    validator: RegularExpressionValidator {
+                        regularExpression: /[0-9]/
+                    }
+                    inputMethodHints: Qt.ImhDigitsOnly
+                    horizontalAlignment: TextInput.AlignHCenter
+                    verticalAlignment: TextInput.AlignVCenter
+                    color: "white"
+                    font.family: AppContext.theme.fontFamily
+                    font.pixelSize: 22
+                    font.bold: true
+                    background: Rectangle {
+                        objectName: "otpBoxFrame" + box.index
+                        radius: AppContext.theme.inputRadius
+                        color: "#1F2937"
+                        border.width: box.activeFocus ? 2 : 0
+                        border.color: root.accent
+                    }
+
+                    onTextEdited: screenState.onDigitChanged(box.index, box.text)
+                    onActiveFocusChanged: {
+                        if (box.activeFocus)
+                            screenState.focusIndex = box.index;
+                    }
+                    Keys.onPressed: function(event) {
+                        if (event.key === Qt.Key_Backspace && !event.isAutoRepeat)
+                            event.accepted = screenState.onKeyDown(box.index);
+                    }
+                }
+            }
+        }
+        Item {
+            id: boxesGap
+            width: 1
+            height: 32
+        }
+        Button {
+            id: verifyButton
+            objectName: "otpVerify"
+            width: content.width
+            height: 52
+            topInset: 0
+            bottomInset: 0
+            leftInset: 0
+            rightInset: 0
+            enabled: screenState.canVerify
+            onClicked: screenState.verify()
+            background: Rectangle {
+                objectName: "otpVerifyBackground"
+                radius: AppContext.theme.buttonRadius
+                color: verifyButton.enabled ? root.accent : Qt.rgba(root.accent.r, root.accent.g, root.accent.b, 0.4)
+            }
+            contentItem: Item {
+                Text {
+                    objectName: "otpVerifyLabel"
+                    anchors.centerIn: parent
+                    visible: !screenState.loading
+                    text: "Verify"
+                    color: "white"
+                    font.family: AppContext.theme.fontFamily
+                    font.pixelSize: 16
+                    font.weight: Font.DemiBold
+                }
+                Spinner {
+                    objectName: "otpVerifySpinner"
+                    anchors.centerIn: parent
+                    visible: screenState.loading
+                    color: "white"
+                    size: 22
+                    stroke: 2
+                }
+            }
+        }
+        Item {
+            id: verifyGap
+            width: 1
+            height: 24
+        }
+        Item {
+            id: resendRow
+            width: content.width
+            height: 24
+
+            Row {
+                id: countdownRow
+                objectName: "otpCountdown"
+                anchors.centerIn: parent
+                visible: screenState.countdown > 0
+
+                Text {
+                    id: countdownLead
+                    text: "Resend code in "
+                    color: root.muted
+                    font.family: AppContext.theme.fontFamily
+                    font.pixelSize: 14
+                }
+                Text {
+                    id: countdownSeconds
+                    objectName: "otpCountdownSeconds"
+                    text: screenState.countdown + "s"
+                    color: "white"
+                    font.family: AppContext.theme.fontFamily
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                }
+            }
+            Text {
+                id: resendLink
+                objectName: "otpResend"
+                anchors.centerIn: parent
+                visible: screenState.countdown === 0
+                text: "Resend code"
+                color: root.accent
+                font.family: AppContext.theme.fontFamily
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+
+                TapHandler {
+                    id: resendTap
+                    onTapped: screenState.resend()
+                }
+            }
+        }
+    }
+}
