@@ -124,7 +124,7 @@ private slots:
 
         // A push adds a page above; pop returns to the same page, not a new one.
         f.router.push(QStringLiteral("/privacy"));
-        QTRY_VERIFY(f.view.find(QStringLiteral("legalPage")));
+        QTRY_VERIFY(f.view.find(QStringLiteral("privacyPolicyScreen")));
         QCOMPARE(f.view.find(QStringLiteral("rootNavigator"))->property("depth").toInt(), 2);
         f.router.pop();
         QTRY_COMPARE(f.view.find(QStringLiteral("rootNavigator"))->property("depth").toInt(), 1);
@@ -136,11 +136,17 @@ private slots:
         QTRY_COMPARE(f.view.find(QStringLiteral("rootNavigator"))->property("depth").toInt(), 1);
         QTRY_VERIFY(currentFrame(f) != login);
 
-        // A location without a route shows the error page; "Home" leads on (signed out: the splash).
+        // A location without a route shows the error page (a guest is not sent to the splash);
+        // its "Home" goes home.
+        guestMode = true;
         f.router.go(QStringLiteral("/nowhere"));
         QTRY_VERIFY(f.view.find(QStringLiteral("routerErrorPage")));
+        // Pages take input once their transition is over.
+        QTRY_VERIFY(!f.view.find(QStringLiteral("rootNavigator"))->property("busy").toBool());
         QVERIFY(f.view.click(QStringLiteral("routerErrorHome")));
-        QCOMPARE(f.router.location(), QStringLiteral("/splash"));
+        QCOMPARE(f.router.location(), QStringLiteral("/home"));
+        QTRY_VERIFY(f.view.find(QStringLiteral("mainScaffold")));
+        guestMode = false;
     }
 
     void routeArgumentsReachTheScreen()

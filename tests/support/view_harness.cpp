@@ -36,7 +36,12 @@ QQuickItem *findIn(QQuickItem *item, const QString &name)
 
 ViewHarness::ViewHarness(QSize windowSize) : d(std::make_unique<Data>())
 {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    // The style can be set once per process, before the first view.
+    static const bool styled = [] {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        return true;
+    }();
+    Q_UNUSED(styled);
     d->engine = std::make_unique<QQmlEngine>();
     d->engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     d->engine->setOutputWarningsToStandardError(true);

@@ -15,6 +15,8 @@ const QHash<QString, QUrl> &views()
     static const QHash<QString, QUrl> table{
         {QStringLiteral("RouterErrorPage"), moduleFile("core/router/RouterErrorPage.qml")},
         {QStringLiteral("MainScaffold"), moduleFile("shared/widgets/MainScaffold.qml")},
+        {QStringLiteral("SplashScreen"), moduleFile("features/auth/screens/SplashScreen.qml")},
+        {QStringLiteral("OtpScreen"), moduleFile("features/auth/screens/OtpScreen.qml")},
         {QStringLiteral("SimpleLoginScreen"), moduleFile("features/auth/screens/SimpleLoginScreen.qml")},
         {QStringLiteral("TermsScreen"), moduleFile("features/legal/screens/TermsScreen.qml")},
         {QStringLiteral("PrivacyPolicyScreen"), moduleFile("features/legal/screens/PrivacyPolicyScreen.qml")},

@@ -28,13 +28,12 @@ Item {
         opacity: 0
         scale: 0.65
 
-        // Stands in for the logo (110, no wordmark).
-        Item {
+        KavriLogo {
             id: logo
             objectName: "splashLogo"
             anchors.horizontalCenter: parent.horizontalCenter
-            width: 110
-            height: 110
+            size: 110
+            showWordmark: false
         }
         Item {
             id: logoGap
