@@ -1,4 +1,4 @@
-// Start-up benchmark: time from process start to the window's first frame showing App's view, and
+// Start-up benchmark: time from process start to the window's first frame showing the splash page, and
 // resident memory at that moment, next to a bare Qt Quick window measured in the same run.
 //
 //   bench_startup [runs]          runs both kinds `runs` times (default 9) and prints medians
@@ -48,9 +48,9 @@ int runKavri(int argc, char **argv)
     QApplication application(argc, argv);
     kavri::host::AppDelegate delegate;
     kavri::host::MainWindow window;
-    // The first frame that shows App's root view, not the empty window before App's start-up ran.
+    // The first frame that shows the splash page, not the empty window before App's start-up ran.
     QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&window] {
-        if (window.engineView()->rootItem()->findChild<QQuickItem *>(QStringLiteral("kavriApp")) != nullptr)
+        if (window.engineView()->rootItem()->findChild<QQuickItem *>(QStringLiteral("splashScreen")) != nullptr)
             reportAndExit();
         window.update();
     });

@@ -369,6 +369,8 @@ Page {
                 Flow {
                     width: content.width - 34
                     anchors.verticalCenter: parent.verticalCenter
+                    // An English sentence keeps its reading order in right-to-left layouts.
+                    LayoutMirroring.enabled: false
 
                     Text {
                         text: "I agree to KAVRI's "
@@ -401,6 +403,8 @@ Page {
 
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter
+                // An English sentence keeps its reading order in right-to-left layouts.
+                LayoutMirroring.enabled: false
 
                 Text {
                     text: screenState.switchPrompt
