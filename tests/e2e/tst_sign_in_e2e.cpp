@@ -9,6 +9,7 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QQuickItem>
 #include <QTest>
 #include <QUrlQuery>
 #include <QUuid>
@@ -146,6 +147,30 @@ private slots:
         QTRY_COMPARE(f.router.location(), "/home");
         QCOMPARE(f.router.top().screen(), "MainScaffold");
         QTRY_VERIFY(!page->busy());
+    }
+
+    void theProgramsViewsSignInAndOut()
+    {
+        // The whole root view, typed into and clicked like a user would.
+        LocalAppFixture f;
+        f.router.go(QStringLiteral("/login"));
+        QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
+        QTRY_VERIFY(f.view.find(QStringLiteral("simpleLoginScreen")));
+        QTRY_VERIFY(!f.view.find(QStringLiteral("rootNavigator"))->property("busy").toBool());
+        QVERIFY(f.view.type(QStringLiteral("emailField"), QStringLiteral("  brian@kavri.local ")));
+        QVERIFY(f.view.type(QStringLiteral("passwordField"), QStringLiteral("brian-demo-2026")));
+        QVERIFY(f.view.click(QStringLiteral("submitButton")));
+        QTRY_COMPARE(f.currentUserId(), BrianId);
+        QTRY_VERIFY(f.view.find(QStringLiteral("mainScaffold")));
+        QCOMPARE(f.router.location(), "/home");
+        QTRY_COMPARE(f.view.textOf(QStringLiteral("messageBarText")), "Welcome back!");
+
+        // Signing out leads back through the splash to the sign-in page.
+        runTask(f.container.read(authProvider.notifier).signOut());
+        QTRY_VERIFY(f.view.find(QStringLiteral("splashScreen")));
+        QTRY_COMPARE_WITH_TIMEOUT(f.router.location(), "/login", 5000);
+        QTRY_VERIFY(f.view.find(QStringLiteral("simpleLoginScreen")));
+        QTRY_VERIFY(!f.view.find(QStringLiteral("mainScaffold")));
     }
 
     void googleSignInComesBackByTheLink()

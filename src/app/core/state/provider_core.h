@@ -134,6 +134,8 @@ public:
 
     // Watched = someone listens to it, or a watched provider depends on it.
     bool isWatched() const;
+    // In the middle of its own build (which may already tell its listeners about a new state).
+    bool isBuilding() const { return m_building; }
     virtual int listenerCount() const = 0;
     virtual void removeListener(quint64 id) = 0;
 
@@ -570,6 +572,10 @@ typename P::State ProviderContainer::read(const P &provider)
     auto target = stateElement(provider);
     if (!target->isWatched())
         scheduleDisposeCheck(target.get());
+    // A listener told of the state a build has just set (a screen redrawing, say) reads that state;
+    // only a build reading itself is a cycle.
+    if (target->isBuilding() && target->hasState() && !target->hasFailed())
+        return target->rawState();
     return target->value();
 }
 

@@ -343,6 +343,24 @@ private slots:
         QCOMPARE(state.errorMessage(), QStringLiteral("rename refused"));
     }
 
+    void listenerReadsTheStateARebuildHasSet()
+    {
+        // A rebuild tells its listeners "loading" while the build is still running; a listener
+        // that reads the provider then (a view redrawing) gets that state, not a cycle error.
+        ProviderContainer container;
+        QStringList seen;
+        auto subscription = container.listen(accountProvider, [&] {
+            const auto state = container.read(accountProvider);
+            seen.append(state.isLoading() ? QStringLiteral("loading") : state.value());
+        });
+        m_gate->open(0, 1);
+        QTRY_COMPARE(seen.value(seen.size() - 1), QStringLiteral("1"));
+        container.invalidate(accountProvider);
+        QTRY_COMPARE(seen.value(seen.size() - 1), QStringLiteral("loading"));
+        m_gate->open(1, 2);
+        QTRY_COMPARE(seen.value(seen.size() - 1), QStringLiteral("2"));
+    }
+
     void mustOverrideThrowsItsMessageUntilOverridden()
     {
         {
