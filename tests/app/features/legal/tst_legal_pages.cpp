@@ -67,7 +67,7 @@ private slots:
         QFETCH(QString, heading);
         AppFixture f;
         QVERIFY(f.view.load(viewOf(screen)));
-        QCOMPARE(f.view.textOf("legalAppBarTitle"), barTitle);
+        QCOMPARE(f.view.textOf("appBarTitle"), barTitle);
         QCOMPARE(f.view.textOf("legalHeading"), heading);
         QCOMPARE(f.view.textOf("legalMeta"), QStringLiteral("Last updated: June 2026"));
 
@@ -137,7 +137,7 @@ private slots:
 
         const auto check = [&](const Look &look, const char *which) {
             QCOMPARE(colorOf(f.view.find("legalAppBar")), look.appBar);
-            QCOMPARE(colorOf(f.view.find("legalAppBarTitle")), look.appBarText);
+            QCOMPARE(colorOf(f.view.find("appBarTitle")), look.appBarText);
             QCOMPARE(colorOf(f.view.find("legalBackground")), look.page);
             QCOMPARE(colorOf(f.view.find("legalHeading")), look.heading);
             QCOMPARE(colorOf(f.view.find("legalMeta")), QColor(0x9CA3AF));
@@ -182,7 +182,7 @@ private slots:
         QCOMPARE(f.router.top().screen(), screen);
 
         QVERIFY(f.view.load(viewOf(screen)));
-        QVERIFY(f.view.click("legalBack"));
+        QVERIFY(f.view.click("appBarBack"));
         QCOMPARE(f.router.stack().size(), 1);
         QCOMPARE(f.router.top().screen(), below);
         QCOMPARE(f.router.location(), QStringLiteral("/login"));

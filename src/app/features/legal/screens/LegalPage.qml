@@ -26,44 +26,12 @@ Page {
         color: legal.dark ? "#0A0A0A" : "#F3F4F6"
     }
 
-    header: Rectangle {
-        id: appBar
+    header: KavriAppBar {
         objectName: "legalAppBar"
-        implicitHeight: 56
+        title: legal.barTitle
+        titleWeight: Font.Bold
         color: legal.dark ? "#1F2937" : "#FFFFFF"
-
-        ToolButton {
-            id: back
-            objectName: "legalBack"
-            anchors.left: parent.left
-            anchors.leftMargin: 4
-            anchors.verticalCenter: parent.verticalCenter
-            width: 48
-            height: 48
-            Accessible.name: "Back"
-            contentItem: Icon {
-                name: "arrow_back"
-                size: 24
-                color: AppContext.theme.appBarForeground
-            }
-            onClicked: AppContext.router.pop()
-        }
-
-        Text {
-            objectName: "legalAppBarTitle"
-            anchors.left: parent.left
-            anchors.leftMargin: 72
-            anchors.right: parent.right
-            anchors.rightMargin: 16
-            anchors.verticalCenter: parent.verticalCenter
-            text: legal.barTitle
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            font.family: "Inter"
-            font.pixelSize: 18
-            font.weight: Font.Bold
-            color: AppContext.theme.appBarForeground
-        }
+        scrolledUnder: scroller.contentY > 0
     }
 
     Flickable {

@@ -1,0 +1,120 @@
+// The component looks of the theme that pages share: app bar, card, primary button, text input.
+
+#include "core/providers/settings_providers.h"
+#include "support/app_fixture.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+using namespace kavri;
+using kavri::test::AppFixture;
+using kavri::test::runTask;
+
+namespace {
+
+const QByteArray kPage = "import QtQuick\n"
+                         "import Kavri\n"
+                         "Column {\n"
+                         "    width: 400\n"
+                         "    KavriAppBar { objectName: \"bar\"; width: 400; title: \"Orders\" }\n"
+                         "    KavriCard { objectName: \"card\"; width: 100; height: 50 }\n"
+                         "    PrimaryButton { objectName: \"button\"; width: 400; text: \"Save\" }\n"
+                         "    KavriTextField { objectName: \"field\"; width: 400; label: \"Title\" }\n"
+                         "}\n";
+
+QColor colorOf(QQuickItem *item)
+{
+    return item->property("color").value<QColor>();
+}
+
+QQuickItem *child(QQuickItem *root, const char *name)
+{
+    return root->findChild<QQuickItem *>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+class TestThemeComponents : public QObject
+{
+    Q_OBJECT
+private slots:
+    void looksFollowTheTheme()
+    {
+        AppFixture f;
+        QQuickItem *root = f.view.loadText(kPage);
+        QVERIFY(root);
+        QQuickItem *bar = child(root, "bar");
+        QQuickItem *card = child(root, "card");
+        QQuickItem *field = child(root, "field");
+        QCOMPARE(colorOf(bar), QColor(0xFF, 0xFF, 0xFF));
+        QCOMPARE(colorOf(child(bar, "appBarTitle")), QColor(0x0A, 0x0A, 0x0A));
+        QCOMPARE(colorOf(card), QColor(0xFF, 0xFF, 0xFF));
+        QCOMPARE(card->property("radius").toInt(), 16);
+        QCOMPARE(colorOf(child(field, "textFieldBackground")), QColor(0xF3, 0xF4, 0xF6));
+
+        runTask(f.container.read(themeModeProvider.notifier).set(ThemeMode::dark));
+        QCOMPARE(colorOf(bar), QColor(0x1F, 0x29, 0x37));
+        QCOMPARE(colorOf(child(bar, "appBarTitle")), QColor(0xFF, 0xFF, 0xFF));
+        QCOMPARE(colorOf(card), QColor(0x1F, 0x29, 0x37));
+        QCOMPARE(colorOf(child(field, "textFieldBackground")), QColor(0x1F, 0x29, 0x37));
+    }
+
+    void appBarTitleBackAndShadow()
+    {
+        AppFixture f;
+        f.router.go(QStringLiteral("/login"));
+        f.router.push(QStringLiteral("/terms"));
+        QQuickItem *root = f.view.loadText(kPage);
+        QQuickItem *bar = child(root, "bar");
+        QQuickItem *title = child(bar, "appBarTitle");
+        QCOMPARE(title->property("text").toString(), QStringLiteral("Orders"));
+        QCOMPARE(title->property("font").value<QFont>().pixelSize(), 18);
+        QCOMPARE(title->property("font").value<QFont>().weight(), QFont::DemiBold);
+        QCOMPARE(bar->height(), 56.0);
+        QVERIFY(!f.view.find(QStringLiteral("appBarShadow")));
+        bar->setProperty("scrolledUnder", true);
+        QVERIFY(f.view.find(QStringLiteral("appBarShadow")));
+        QVERIFY(f.view.click(QStringLiteral("appBarBack")));
+        QCOMPARE(f.router.location(), QStringLiteral("/login"));
+    }
+
+    void primaryButtonAndItsBusyState()
+    {
+        AppFixture f;
+        QQuickItem *root = f.view.loadText(kPage);
+        QQuickItem *button = child(root, "button");
+        QCOMPARE(button->height(), 52.0);
+        QCOMPARE(button->width(), 400.0);
+        QCOMPARE(button->property("background").value<QQuickItem *>()->property("radius").toInt(), 12);
+        QCOMPARE(colorOf(button->property("background").value<QQuickItem *>()), QColor(0x7C, 0x3A, 0xED));
+        QQuickItem *label = child(button, "primaryButtonLabel");
+        QCOMPARE(label->property("font").value<QFont>().pixelSize(), 16);
+        QCOMPARE(colorOf(label), QColor(0xFF, 0xFF, 0xFF));
+        button->setProperty("busy", true);
+        QVERIFY(!button->isEnabled());
+        QVERIFY(!label->isVisible());
+        QVERIFY(child(button, "spinner")->isVisible());
+    }
+
+    void fieldBorderOnFocusAndFloatingLabel()
+    {
+        AppFixture f;
+        QQuickItem *root = f.view.loadText(kPage);
+        QQuickItem *field = child(root, "field");
+        QQuickItem *background = child(field, "textFieldBackground");
+        QQuickItem *label = child(field, "textFieldLabel");
+        QCOMPARE(background->property("radius").toInt(), 12);
+        QCOMPARE(background->property("border").value<QObject *>()->property("width").toReal(), 0.0);
+        const qreal restingY = label->y();
+        QVERIFY(f.view.type(QStringLiteral("field"), QStringLiteral("Bike")));
+        QVERIFY(field->hasActiveFocus());
+        QCOMPARE(background->property("border").value<QObject *>()->property("width").toReal(), 1.5);
+        QCOMPARE(background->property("border").value<QObject *>()->property("color").value<QColor>(),
+                 QColor(0x7C, 0x3A, 0xED));
+        QTRY_VERIFY(label->y() < restingY);
+        QCOMPARE(label->property("font").value<QFont>().pixelSize(), 12);
+    }
+};
+
+QTEST_MAIN(TestThemeComponents)
+#include "tst_theme_components.moc"
