@@ -67,38 +67,6 @@ Page {
         }
     }
 
-    // A text field on the input fill with an icon in front.
-    component InputField: TextField {
-        id: input
-
-        property string iconName
-
-        height: 52
-        leftPadding: 48
-        rightPadding: 16
-        topPadding: 0
-        bottomPadding: 0
-        verticalAlignment: TextInput.AlignVCenter
-        font.pixelSize: 15
-        color: AppContext.theme.text
-        placeholderTextColor: "#9CA3AF"
-        background: Rectangle {
-            radius: AppContext.theme.inputRadius
-            color: AppContext.theme.inputFill
-            border.width: input.activeFocus ? 1.5 : 0
-            border.color: AppContext.theme.inputFocusBorder
-        }
-
-        Icon {
-            anchors.left: parent.left
-            anchors.leftMargin: 16
-            anchors.verticalCenter: parent.verticalCenter
-            name: input.iconName
-            size: 20
-            color: "#9CA3AF"
-        }
-    }
-
     // An accent text that acts on a tap.
     component LinkText: Text {
         id: link
@@ -236,7 +204,7 @@ Page {
 
             Item { width: 1; height: 24 }
 
-            InputField {
+            KavriTextField {
                 id: emailField
                 objectName: "emailField"
 
@@ -250,7 +218,7 @@ Page {
 
             Item { width: 1; height: 16 }
 
-            InputField {
+            KavriTextField {
                 id: passwordField
                 objectName: "passwordField"
 
@@ -476,7 +444,7 @@ Page {
                 font.pixelSize: 14
                 wrapMode: Text.Wrap
             }
-            InputField {
+            KavriTextField {
                 id: resetField
                 objectName: "resetEmailField"
 

@@ -214,7 +214,7 @@ void SimpleLoginScreenState::showFailure(const QString &text)
 
 void SimpleLoginScreenState::showSuccess(const QString &text)
 {
-    m_context->messages()->show(ui::MessageBar::success(text).withRadius(10).withIcon(QStringLiteral("check_circle"), 20, 8));
+    m_context->messages()->show(ui::MessageBar::success(text).withRadius(10));
 }
 
 void SimpleLoginScreenState::submit()
