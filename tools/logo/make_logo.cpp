@@ -1,10 +1,10 @@
 // Renders src/app/assets/images/logo.png: the painted bag at 512 by 512 on a transparent ground.
 // Not part of the build; run once by hand after the bag's drawing changes, then commit the PNG:
-//   g++ -std=c++20 -fPIC tools/logo/make_logo.cpp -Isrc/app/shared/widgets \
+//   g++ -std=c++20 -fPIC tools/logo/make_logo.cpp -Isrc/app \
 //       $(pkg-config --cflags --libs Qt6Gui Qt6Quick) -Lbuild/bin -lApp -Wl,-rpath,build/bin -o /tmp/make_logo
 //   QT_QPA_PLATFORM=offscreen /tmp/make_logo src/app/assets/images/logo.png
 
-#include "bag_painter.h"
+#include "shared/widgets/bag_painter.h"
 
 #include <QGuiApplication>
 #include <QImage>

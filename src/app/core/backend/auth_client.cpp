@@ -1,7 +1,7 @@
-#include "auth_client.h"
+#include "core/backend/auth_client.h"
 
-#include "link_handler.h"
-#include "pkce.h"
+#include "core/backend/link_handler.h"
+#include "core/backend/pkce.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDateTime>

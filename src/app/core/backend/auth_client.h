@@ -1,12 +1,12 @@
 #pragma once
 
-#include "auth_events.h"
-#include "auth_exception.h"
-#include "auth_types.h"
-#include "backend_config.h"
-#include "json.h"
-#include "session_storage.h"
-#include "transport.h"
+#include "core/backend/auth_events.h"
+#include "core/backend/auth_exception.h"
+#include "core/backend/auth_types.h"
+#include "core/backend/backend_config.h"
+#include "core/backend/json.h"
+#include "core/backend/session_storage.h"
+#include "core/backend/transport.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "auth_exception.h"
+#include "core/backend/auth_exception.h"
 
-#include "json.h"
+#include "core/backend/json.h"
 
 namespace kavri::backend {
 

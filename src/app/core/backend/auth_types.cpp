@@ -1,4 +1,4 @@
-#include "auth_types.h"
+#include "core/backend/auth_types.h"
 
 namespace kavri::backend {
 

@@ -1,8 +1,8 @@
-#include "backend_client.h"
+#include "core/backend/backend_client.h"
 
-#include "link_handler_platform.h"
-#include "network_transport.h"
-#include "session_storage_secure.h"
+#include "core/backend/link_handler_platform.h"
+#include "core/backend/network_transport.h"
+#include "core/backend/session_storage_secure.h"
 
 #include <QPointer>
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "auth_client.h"
-#include "backend_config.h"
-#include "link_handler.h"
-#include "postgrest_client.h"
-#include "realtime_auth.h"
-#include "session_storage.h"
-#include "storage_client.h"
-#include "transport.h"
+#include "core/backend/auth_client.h"
+#include "core/backend/backend_config.h"
+#include "core/backend/link_handler.h"
+#include "core/backend/postgrest_client.h"
+#include "core/backend/realtime_auth.h"
+#include "core/backend/session_storage.h"
+#include "core/backend/storage_client.h"
+#include "core/backend/transport.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

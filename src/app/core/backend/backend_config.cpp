@@ -1,4 +1,4 @@
-#include "backend_config.h"
+#include "core/backend/backend_config.h"
 
 #include <QUrlQuery>
 

@@ -1,4 +1,4 @@
-#include "backend_error.h"
+#include "core/backend/backend_error.h"
 
 namespace kavri::backend {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "json.h"
-#include "transport.h"
+#include "core/backend/json.h"
+#include "core/backend/transport.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "json.h"
+#include "core/backend/json.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>

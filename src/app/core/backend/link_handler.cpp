@@ -1,4 +1,4 @@
-#include "link_handler.h"
+#include "core/backend/link_handler.h"
 
 #include <QUrlQuery>
 

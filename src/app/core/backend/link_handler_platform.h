@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/platform/deep_links.h"
-#include "link_handler.h"
+#include "core/backend/link_handler.h"
 
 namespace kavri::backend {
 

@@ -1,4 +1,4 @@
-#include "network_transport.h"
+#include "core/backend/network_transport.h"
 
 #include <QBuffer>
 #include <QCoro/QCoroNetworkReply>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transport.h"
+#include "core/backend/transport.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "pkce.h"
+#include "core/backend/pkce.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>

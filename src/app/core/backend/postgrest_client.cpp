@@ -1,4 +1,4 @@
-#include "postgrest_client.h"
+#include "core/backend/postgrest_client.h"
 
 namespace kavri::backend {
 

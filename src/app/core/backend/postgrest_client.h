@@ -1,8 +1,8 @@
 #pragma once
 
-#include "json.h"
-#include "query_builder.h"
-#include "transport.h"
+#include "core/backend/json.h"
+#include "core/backend/query_builder.h"
+#include "core/backend/transport.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "postgrest_encoding.h"
+#include "core/backend/postgrest_encoding.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "query_builder.h"
+#include "core/backend/query_builder.h"
 
-#include "backend_error.h"
+#include "core/backend/backend_error.h"
 
 namespace kavri::backend {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "json.h"
-#include "postgrest_encoding.h"
-#include "transport.h"
+#include "core/backend/json.h"
+#include "core/backend/postgrest_encoding.h"
+#include "core/backend/transport.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

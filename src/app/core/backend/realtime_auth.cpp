@@ -1,4 +1,4 @@
-#include "realtime_auth.h"
+#include "core/backend/realtime_auth.h"
 
 namespace kavri::backend {
 

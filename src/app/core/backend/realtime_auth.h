@@ -1,6 +1,6 @@
 #pragma once
 
-#include "auth_types.h"
+#include "core/backend/auth_types.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "session_storage.h"
+#include "core/backend/session_storage.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/platform/secure_store.h"
-#include "session_storage.h"
+#include "core/backend/session_storage.h"
 
 namespace kavri::backend {
 

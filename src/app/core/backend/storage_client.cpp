@@ -1,6 +1,6 @@
-#include "storage_client.h"
+#include "core/backend/storage_client.h"
 
-#include "backend_error.h"
+#include "core/backend/backend_error.h"
 
 #include <QFile>
 #include <QMimeDatabase>

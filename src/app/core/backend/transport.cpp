@@ -1,6 +1,6 @@
-#include "transport.h"
+#include "core/backend/transport.h"
 
-#include "backend_error.h"
+#include "core/backend/backend_error.h"
 
 namespace kavri::backend {
 

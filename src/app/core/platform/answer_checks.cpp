@@ -1,4 +1,4 @@
-#include "answer_checks.h"
+#include "core/platform/answer_checks.h"
 
 namespace kavri::platform::detail {
 

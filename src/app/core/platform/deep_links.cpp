@@ -1,4 +1,4 @@
-#include "deep_links.h"
+#include "core/platform/deep_links.h"
 
 #include "channel_names.h"
 

@@ -1,6 +1,6 @@
-#include "device_location.h"
+#include "core/platform/device_location.h"
 
-#include "answer_checks.h"
+#include "core/platform/answer_checks.h"
 #include "channel_names.h"
 #include "great_circle.h"
 

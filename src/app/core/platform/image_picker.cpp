@@ -1,6 +1,6 @@
-#include "image_picker.h"
+#include "core/platform/image_picker.h"
 
-#include "answer_checks.h"
+#include "core/platform/answer_checks.h"
 #include "channel_names.h"
 
 namespace kavri::platform {

@@ -1,6 +1,6 @@
-#include "package_info.h"
+#include "core/platform/package_info.h"
 
-#include "answer_checks.h"
+#include "core/platform/answer_checks.h"
 #include "channel_names.h"
 
 namespace kavri::platform {

@@ -1,6 +1,6 @@
-#include "preferences_store.h"
+#include "core/platform/preferences_store.h"
 
-#include "answer_checks.h"
+#include "core/platform/answer_checks.h"
 #include "channel_names.h"
 
 namespace kavri::platform {

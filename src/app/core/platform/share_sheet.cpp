@@ -1,6 +1,6 @@
-#include "share_sheet.h"
+#include "core/platform/share_sheet.h"
 
-#include "answer_checks.h"
+#include "core/platform/answer_checks.h"
 #include "channel_names.h"
 
 namespace kavri::platform {

@@ -1,6 +1,6 @@
-#include "sqlite_database.h"
+#include "core/platform/sqlite_database.h"
 
-#include "answer_checks.h"
+#include "core/platform/answer_checks.h"
 #include "channel_names.h"
 
 namespace kavri::platform {

@@ -1,6 +1,6 @@
-#include "standard_directories.h"
+#include "core/platform/standard_directories.h"
 
-#include "answer_checks.h"
+#include "core/platform/answer_checks.h"
 #include "channel_names.h"
 
 namespace kavri::platform {

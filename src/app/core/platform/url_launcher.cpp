@@ -1,6 +1,6 @@
-#include "url_launcher.h"
+#include "core/platform/url_launcher.h"
 
-#include "answer_checks.h"
+#include "core/platform/answer_checks.h"
 #include "channel_names.h"
 
 namespace kavri::platform {

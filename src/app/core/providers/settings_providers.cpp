@@ -1,4 +1,4 @@
-#include "settings_providers.h"
+#include "core/providers/settings_providers.h"
 
 #include "core/platform/package_info.h"
 

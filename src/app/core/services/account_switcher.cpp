@@ -1,4 +1,4 @@
-#include "account_switcher.h"
+#include "core/services/account_switcher.h"
 
 #include "core/backend/backend_client.h"
 #include "core/backend/json.h"

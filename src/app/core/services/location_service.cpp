@@ -1,4 +1,4 @@
-#include "location_service.h"
+#include "core/services/location_service.h"
 
 #include "core/backend/json.h"
 

@@ -1,4 +1,4 @@
-#include "booking.h"
+#include "data/models/booking.h"
 
 #include <QMetaEnum>
 

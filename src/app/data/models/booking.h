@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/backend/json.h"
-#include "record_support.h"
-#include "row_reader.h"
+#include "data/models/record_support.h"
+#include "data/models/row_reader.h"
 
 #include <QDateTime>
 #include <QMetaType>

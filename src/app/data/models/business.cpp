@@ -1,6 +1,6 @@
-#include "business.h"
+#include "data/models/business.h"
 
-#include "record_format.h"
+#include "data/models/record_format.h"
 
 namespace kavri::data {
 

@@ -1,4 +1,4 @@
-#include "category.h"
+#include "data/models/category.h"
 
 namespace kavri::data {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/backend/json.h"
-#include "row_reader.h"
+#include "data/models/row_reader.h"
 
 #include <QMetaType>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "decode_records.h"
+#include "data/models/decode_records.h"
 
 namespace kavri::data {
 

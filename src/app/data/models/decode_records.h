@@ -5,7 +5,7 @@
 // `fromJson(SimdView)`, so no intermediate JSON tree is built. Large answers are decoded on a worker
 // thread; the task completes on the thread that awaits it.
 
-#include "row_reader.h"
+#include "data/models/row_reader.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroFuture>

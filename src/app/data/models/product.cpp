@@ -1,6 +1,6 @@
-#include "product.h"
+#include "data/models/product.h"
 
-#include "record_format.h"
+#include "data/models/record_format.h"
 
 namespace kavri::data {
 

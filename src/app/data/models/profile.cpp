@@ -1,6 +1,6 @@
-#include "profile.h"
+#include "data/models/profile.h"
 
-#include "record_format.h"
+#include "data/models/record_format.h"
 
 namespace kavri::data {
 

@@ -1,6 +1,6 @@
-#include "property.h"
+#include "data/models/property.h"
 
-#include "record_format.h"
+#include "data/models/record_format.h"
 
 #include <cmath>
 

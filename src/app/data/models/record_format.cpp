@@ -1,4 +1,4 @@
-#include "record_format.h"
+#include "data/models/record_format.h"
 
 #include <cmath>
 #include <cstdio>

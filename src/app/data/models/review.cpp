@@ -1,4 +1,4 @@
-#include "review.h"
+#include "data/models/review.h"
 
 namespace kavri::data {
 

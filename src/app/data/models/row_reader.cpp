@@ -1,4 +1,4 @@
-#include "row_reader.h"
+#include "data/models/row_reader.h"
 
 #include <QStringView>
 

@@ -1,6 +1,6 @@
-#include "service.h"
+#include "data/models/service.h"
 
-#include "record_format.h"
+#include "data/models/record_format.h"
 
 namespace kavri::data {
 

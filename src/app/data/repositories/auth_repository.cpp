@@ -1,4 +1,4 @@
-#include "auth_repository.h"
+#include "data/repositories/auth_repository.h"
 
 #include "data/repositories/repository_support.h"
 

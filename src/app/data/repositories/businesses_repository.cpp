@@ -1,6 +1,6 @@
-#include "businesses_repository.h"
+#include "data/repositories/businesses_repository.h"
 
-#include "repository_support.h"
+#include "data/repositories/repository_support.h"
 
 namespace kavri::data {
 

@@ -1,6 +1,6 @@
-#include "products_repository.h"
+#include "data/repositories/products_repository.h"
 
-#include "repository_support.h"
+#include "data/repositories/repository_support.h"
 
 #include <QSet>
 

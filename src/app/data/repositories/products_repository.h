@@ -3,7 +3,7 @@
 #include "core/backend/backend_client.h"
 #include "core/platform/image_picker.h"
 #include "data/models/product.h"
-#include "storage_repository.h"
+#include "data/repositories/storage_repository.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

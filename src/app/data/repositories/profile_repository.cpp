@@ -1,4 +1,4 @@
-#include "profile_repository.h"
+#include "data/repositories/profile_repository.h"
 
 namespace kavri::data {
 

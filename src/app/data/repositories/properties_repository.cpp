@@ -1,6 +1,6 @@
-#include "properties_repository.h"
+#include "data/repositories/properties_repository.h"
 
-#include "repository_support.h"
+#include "data/repositories/repository_support.h"
 
 namespace kavri::data {
 

@@ -1,4 +1,4 @@
-#include "repository_support.h"
+#include "data/repositories/repository_support.h"
 
 namespace kavri::data {
 

@@ -1,6 +1,6 @@
-#include "reviews_repository.h"
+#include "data/repositories/reviews_repository.h"
 
-#include "repository_support.h"
+#include "data/repositories/repository_support.h"
 
 namespace kavri::data {
 

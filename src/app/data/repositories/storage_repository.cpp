@@ -1,4 +1,4 @@
-#include "storage_repository.h"
+#include "data/repositories/storage_repository.h"
 
 #include <QDateTime>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "bag_painter.h"
+#include "shared/widgets/bag_painter.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>

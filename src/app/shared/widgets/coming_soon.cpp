@@ -1,4 +1,4 @@
-#include "coming_soon.h"
+#include "shared/widgets/coming_soon.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>

@@ -1,4 +1,4 @@
-#include "location_provider.h"
+#include "features/home/providers/location_provider.h"
 
 #include "core/providers/shared_preferences_provider.h"
 #include "plugin_registry.h"
