@@ -28,7 +28,7 @@ struct Include
 
 QList<Include> quotedIncludes(const QString &folder)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^\s*#\s*include\s*"([^"]+)")"));
+    static const QRegularExpression pattern(QStringLiteral(R"re(^\s*#\s*include\s*"([^"]+)")re"));
     QList<Include> out;
     QDirIterator it(kSourceDir + QLatin1Char('/') + folder, {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
                     QDir::Files, QDirIterator::Subdirectories);

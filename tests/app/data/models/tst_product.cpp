@@ -152,10 +152,10 @@ private slots:
         QTest::addColumn<qint64>("categoryId");
         QTest::addColumn<double>("price");
         const std::tuple<const char *, const char *, qint64, qint64, double> cases[] = {
-            {"view_count 3,000,000,000", R"({"id":"p1","view_count":3000000000})", 3'000'000'000LL, -1, 0},
-            {"category_id 2^31", R"({"id":"p1","category_id":2147483648})", 0, 2'147'483'648LL, 0},
+            {"view_count 3,000,000,000", R"({"id":"p1","view_count":3000000000})", 3000000000LL, -1, 0},
+            {"category_id 2^31", R"({"id":"p1","category_id":2147483648})", 0, 2147483648LL, 0},
             {"largest 64-bit category_id", R"({"id":"p1","category_id":9223372036854775807})", 0,
-             9'223'372'036'854'775'807LL, 0},
+             9223372036854775807LL, 0},
             {"price written as 21 digits", R"({"id":"p1","price":100000000000000000000})", 0, -1, 1e20},
             {"price beyond 64 bits with a fraction", R"({"id":"p1","price":18446744073709551616.5})", 0, -1,
              18446744073709551616.5},

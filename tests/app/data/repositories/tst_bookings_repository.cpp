@@ -175,9 +175,10 @@ private slots:
         const BookingsRepository repo(backend.client());
         backend.fake().respondJson(201, Json{{"id", "k-9"}});
         QCOMPARE(runTask(repo.createBooking("s-1", "u-2", date, std::nullopt, std::nullopt)), "k-9");
-        QCOMPARE(sentBody(backend.fake().lastRequest()),
-                 QByteArray(R"({"service_id":"s-1","client_id":"u-1","provider_id":"u-2","booking_date":")")
-                     + day.toString(Qt::ISODate).toLatin1() + R"(","status":"pending"})");
+        const QByteArray expected = "{\"service_id\":\"s-1\",\"client_id\":\"u-1\",\"provider_id\":\"u-2\","
+                                    "\"booking_date\":\"" + day.toString(Qt::ISODate).toLatin1()
+                                    + "\",\"status\":\"pending\"}";
+        QCOMPARE(sentBody(backend.fake().lastRequest()), expected);
     }
 
     void updateStatus_data()
