@@ -10,6 +10,8 @@
 //   void wrongKindsFail_data() { addRowCases({{"view_count 3.0", withKey(row, "view_count", 3.0)}, ...}); }
 //   void wrongKindsFail() { expectRowFails<Product>(); }     // "source" and "row" columns
 //
+//   readRecordText<Product>(RowSource(source), R"({"id":"p1","price":100000000000000000000})");
+//
 //   for (const auto &[name, city, expected] : cases)          // cases with more columns
 //       forEachSource(name, [&](QTestData &r) { r << city << expected; });
 
@@ -34,15 +36,23 @@ inline const char *sourceName(RowSource source)
     return source == RowSource::decodedRow ? "row" : "list";
 }
 
+// One row as the backend's text: both sources start from the same bytes, so a number literal reaches
+// each parser as written (a C++ double would be printed back in another form, e.g. 1e+20).
 template<typename Record>
-Record readRecord(RowSource source, const backend::Json &row)
+Record readRecordText(RowSource source, const QByteArray &rowText)
 {
     if (source == RowSource::decodedRow)
-        return Record::fromJson(row);
-    const QList<Record> list = data::decodeRecordsNow<Record>(backend::dumpJson(backend::Json::array({row})));
+        return Record::fromJson(backend::parseJson(rowText));
+    const QList<Record> list = data::decodeRecordsNow<Record>('[' + rowText + ']');
     if (list.size() != 1)
         throw std::logic_error("one row in, one record out");
     return list.constFirst();
+}
+
+template<typename Record>
+Record readRecord(RowSource source, const backend::Json &row)
+{
+    return readRecordText<Record>(source, backend::dumpJson(row));
 }
 
 // Adds the test row "<source>: <name>" for each source with the source first; `values` appends the rest.

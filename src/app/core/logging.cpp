@@ -1,5 +1,7 @@
 #include "core/logging.h"
 
+#include <exception>
+
 namespace kavri {
 
 // The severity given here is the least one printed when no rule says otherwise.
@@ -10,5 +12,19 @@ Q_LOGGING_CATEGORY(lcRouter, "kavri.router", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcPlatform, "kavri.platform", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcUi, "kavri.ui", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcFeatures, "kavri.features", QtWarningMsg)
+
+QString currentFailureText()
+{
+    const std::exception_ptr failure = std::current_exception();
+    if (!failure)
+        return QString();
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("a failure of unknown kind");
+    }
+}
 
 } // namespace kavri

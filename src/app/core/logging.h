@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLoggingCategory>
+#include <QString>
 
 // One logging category per layer, all defined in logging.cpp. Debug and info messages are off unless
 // QT_LOGGING_RULES (or a qtlogging.ini) turns them on, e.g. QT_LOGGING_RULES="kavri.backend.debug=true";
@@ -8,6 +9,7 @@
 //
 // A failure that is caught and not passed on either says why in a short comment, or is logged here:
 //     qCWarning(kavri::lcData) << "the stock row could not be written:" << error.what();
+// Inside `catch (...)`, currentFailureText() gives the text of the failure being handled.
 
 namespace kavri {
 
@@ -18,5 +20,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcRouter)    // core/router
 Q_DECLARE_LOGGING_CATEGORY(lcPlatform)  // core/platform: the channel wrappers
 Q_DECLARE_LOGGING_CATEGORY(lcUi)        // core/ui, core/theme, shared widgets
 Q_DECLARE_LOGGING_CATEGORY(lcFeatures)  // features: screens and their states
+
+// what() of the exception being handled, or a fixed text for one that is no std::exception; empty
+// outside a catch block.
+QString currentFailureText();
 
 } // namespace kavri

@@ -2,17 +2,15 @@
 
 #include "core/backend/link_handler.h"
 #include "core/backend/pkce.h"
+#include "core/logging.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDateTime>
-#include <QLoggingCategory>
 
 #include <algorithm>
 #include <climits>
 
 namespace kavri::backend {
-
-Q_LOGGING_CATEGORY(lcAuth, "kavri.backend.auth")
 
 namespace {
 // g++ 12 cannot build brace-initialised JSON inside coroutine bodies, so the bodies are made here.
@@ -76,7 +74,8 @@ AuthException noSessionInAnswer(int status)
     return AuthException(QString::fromLatin1("The auth service answered without a session"), status);
 }
 
-// Whether the service refused a renewal (the refresh token is no good) as opposed to not answering.
+// Whether the service refused a renewal (the refresh token is no good) as opposed to not answering, or
+// something in between (a proxy, a captive portal, a rate limit) answering in its place.
 enum class RenewalFailure { refused, unreachable };
 
 RenewalFailure classify(std::exception_ptr error)
@@ -84,7 +83,7 @@ RenewalFailure classify(std::exception_ptr error)
     try {
         std::rethrow_exception(error);
     } catch (const AuthException &e) {
-        return e.isRetryable() ? RenewalFailure::unreachable : RenewalFailure::refused;
+        return e.isRefusal() ? RenewalFailure::refused : RenewalFailure::unreachable;
     } catch (...) {
         return RenewalFailure::unreachable;
     }
@@ -230,13 +229,14 @@ QCoro::Task<void> AuthClient::restoreSession()
         readable = false;
     }
     if (!readable)
-        qCWarning(lcAuth) << "the stored session could not be read";
+        qCWarning(lcBackend) << "the stored session could not be read";
 
     std::optional<AuthSession> session;
     if (stored) {
         try {
             session = AuthSession::fromStored(parseJson(stored->toUtf8()));
         } catch (const JsonFormatError &) {
+            qCInfo(lcBackend) << "the stored session is not JSON";
         }
         // Stored data that is no usable session is signed out by the recovery.
         m_restoredIncomplete = !session;
@@ -296,6 +296,7 @@ QCoro::Task<void> AuthClient::renewIfDue()
         co_await renewCurrent();
     } catch (...) {
         // Already handled by the renewal rules; nobody waits for this one.
+        qCDebug(lcBackend) << "renewal failed:" << currentFailureText();
     }
 }
 
@@ -337,10 +338,10 @@ QCoro::Task<AuthSession> AuthClient::renewCurrent()
             setCurrent(renewal->session, AuthChangeEvent::tokenRefreshed);
     } else if (stillCurrent) {
         if (classify(renewal->error) == RenewalFailure::refused) {
-            qCInfo(lcAuth) << "the auth service refused the session's renewal; signing out";
+            qCInfo(lcBackend) << "the auth service refused the session's renewal; signing out";
             signOutLocally();
         } else {
-            qCInfo(lcAuth) << "the auth service could not be reached for a renewal; trying again later";
+            qCInfo(lcBackend) << "the auth service could not be reached for a renewal; trying again later";
             scheduleRetry();
         }
     }
@@ -480,7 +481,7 @@ QCoro::Task<AuthSession> AuthClient::exchangeCodeForSession(QString authCode)
     try {
         co_await m_storage.remove(verifierKey);
     } catch (...) {
-        qCWarning(lcAuth) << "the code verifier could not be removed";
+        qCWarning(lcBackend) << "the code verifier could not be removed";
     }
     if (failure)
         std::rethrow_exception(failure);
@@ -546,7 +547,7 @@ QCoro::Task<void> AuthClient::drainStorage()
             else
                 co_await m_storage.remove(op.key);
         } catch (...) {
-            qCWarning(lcAuth) << "the secure store could not be updated";
+            qCWarning(lcBackend) << "the secure store could not be updated";
         }
     }
     m_drainingStorage = false;

@@ -22,6 +22,7 @@ AuthException AuthException::fromResponse(const HttpResponse &response)
     try {
         body = parseJson(response.body);
     } catch (const JsonFormatError &) {
+        // Not JSON (a proxy's page): the text itself becomes the message below.
     }
     QString message;
     QString code;
@@ -46,7 +47,14 @@ AuthException AuthException::fromResponse(const HttpResponse &response)
                       ? QString::fromUtf8(text)
                       : QString::fromLatin1("Request failed with status %1").arg(response.status);
     }
-    return AuthException(message, response.status, code);
+    AuthException error(message, response.status, code);
+    error.m_jsonAnswer = body.is_object();
+    return error;
+}
+
+bool AuthException::isRefusal() const
+{
+    return m_jsonAnswer && m_status && (*m_status == 400 || *m_status == 401 || *m_status == 403);
 }
 
 } // namespace kavri::backend

@@ -31,6 +31,9 @@ public:
     const QString &code() const { return m_code; }
     // The service was there but could not answer (5xx): worth trying again later.
     bool isRetryable() const { return m_status && *m_status >= 500; }
+    // The auth service itself turned the request down: a JSON error answer with 400, 401 or 403. A
+    // proxy's or captive portal's page, a rate limit or a 5xx is no verdict on the credentials.
+    bool isRefusal() const;
 
     QString toString() const { return m_text; }
     const char *what() const noexcept override { return m_utf8.constData(); }
@@ -38,6 +41,7 @@ public:
 private:
     QString m_message;
     std::optional<int> m_status;
+    bool m_jsonAnswer = false;
     QString m_code;
     QString m_text;
     QByteArray m_utf8;

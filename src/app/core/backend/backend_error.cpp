@@ -24,6 +24,7 @@ std::optional<Json> objectBody(const QByteArray &body)
         if (parsed.is_object())
             return parsed;
     } catch (const JsonFormatError &) {
+        // Not JSON (a proxy's page): the caller falls back to the status and text.
     }
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "core/i18n/app_strings.h"
 
+#include <algorithm>
 #include <span>
 #include <string_view>
 
@@ -1022,9 +1023,31 @@ QString translate(const QString &languageCode, const QString &key, const Transla
         text = language->find(key);
     if (!text)
         text = kEnglishStrings.find(key);
-    QString result = text ? *text : key;
-    for (const auto &[name, value] : params)
-        result.replace(QLatin1Char('{') + name + QLatin1Char('}'), value);
+    const QString source = text ? *text : key;
+    if (params.isEmpty())
+        return source;
+    // One pass over the text: values are copied as they are and never read for placeholders, so the
+    // order of the parameters cannot change the result.
+    QString result;
+    result.reserve(source.size());
+    qsizetype at = 0;
+    while (at < source.size()) {
+        const qsizetype open = source.indexOf(QLatin1Char('{'), at);
+        const qsizetype close = open < 0 ? -1 : source.indexOf(QLatin1Char('}'), open + 1);
+        if (close < 0)
+            break;
+        // A "{" inside the name starts the placeholder anew ("{ {place}").
+        const qsizetype inner = source.lastIndexOf(QLatin1Char('{'), close);
+        result += QStringView(source).mid(at, inner - at);
+        const QStringView name = QStringView(source).mid(inner + 1, close - inner - 1);
+        const auto filled = std::find_if(params.cbegin(), params.cend(), [&](const auto &p) { return p.first == name; });
+        if (filled != params.cend())
+            result += filled->second;
+        else
+            result += QStringView(source).mid(inner, close - inner + 1);
+        at = close + 1;
+    }
+    result += QStringView(source).mid(at);
     return result;
 }
 

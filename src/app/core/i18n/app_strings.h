@@ -55,12 +55,12 @@ extern const OrderedMap<StringTable> kTranslations;
 // The English texts: the fallback of every look-up (the "en" entry of kTranslations).
 extern const StringTable &kEnglishStrings;
 
-// Values for the placeholders of a text ("{place}"), applied in this order.
+// Values for the placeholders of a text ("{place}"); for a name given twice the first counts.
 using TranslationParams = QList<std::pair<QString, QString>>;
 
 // The text of `key` in the language `languageCode`, falling back to English and then to the key
-// itself. Each parameter replaces every "{name}" in the text as plain text, one after the other, so
-// a value may itself contain a placeholder of a later parameter. Unfilled placeholders stay.
+// itself. Every "{name}" of the text is replaced by its parameter's value as plain text; values are
+// not read for placeholders, so the parameters' order never matters. Unfilled placeholders stay.
 QString translate(const QString &languageCode, const QString &key, const TranslationParams &params = {});
 
 } // namespace kavri::i18n

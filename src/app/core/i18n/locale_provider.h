@@ -53,7 +53,7 @@ public:
     {
         return translate(m_languageCode, key, params);
     }
-    // For views: the parameters are applied in the map's (sorted) key order.
+    // For views: the same as operator() with the map's entries.
     Q_INVOKABLE QString call(const QString &key, const QVariantMap &params = {}) const;
 
 private:

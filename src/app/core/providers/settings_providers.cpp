@@ -1,5 +1,6 @@
 #include "core/providers/settings_providers.h"
 
+#include "core/logging.h"
 #include "core/platform/package_info.h"
 
 #include <QMetaEnum>
@@ -103,6 +104,7 @@ QCoro::Task<void> NotificationPrefsNotifier::save(QString key, bool value)
         const std::shared_ptr<platform::PreferencesStore> store = ref().read(sharedPreferencesProvider);
         co_await store->setBool(key, value);
     } catch (...) {
+        qCWarning(lcState) << "a notification setting could not be saved:" << currentFailureText();
     }
 }
 
@@ -149,6 +151,8 @@ QCoro::Task<QString> loadAppVersion()
         const platform::PackageInfo info = co_await platform::PackageInfo::fromPlatform();
         text = info.version() + QString::fromLatin1(" (") + info.buildNumber() + QLatin1Char(')');
     } catch (...) {
+        // No package information from the host: the settings page shows the default version.
+        qCInfo(lcState) << "no package information:" << currentFailureText();
     }
     co_return text.value_or(QString::fromLatin1("1.0.0"));
 }

@@ -26,7 +26,8 @@ bool addsAccount(const QUrlQuery &query)
 
 struct SplitLocation
 {
-    QString path;
+    QString path;        // decoded, for the redirect and titles
+    QString encodedPath; // as written, for matching
     QUrlQuery query;
 };
 
@@ -39,9 +40,10 @@ SplitLocation split(const QString &location)
 {
     const QUrl url(location, QUrl::TolerantMode);
     QString path = url.path(QUrl::FullyDecoded);
+    QString encodedPath = url.path(QUrl::FullyEncoded);
     if (path.isEmpty())
-        path = QStringLiteral("/");
-    return {path, QUrlQuery(url)};
+        path = encodedPath = QStringLiteral("/");
+    return {path, encodedPath, QUrlQuery(url)};
 }
 
 } // namespace
@@ -131,7 +133,7 @@ QString AppRouter::resolve(const QString &location, bool *redirected) const
 Page AppRouter::pageFor(const QString &location, const QVariant &extra) const
 {
     const SplitLocation target = split(location);
-    const std::optional<RouteMatch> match = matchRoute(target.path);
+    const std::optional<RouteMatch> match = matchRoute(target.encodedPath);
     if (!match) {
         return errorPage(location, target.path, QStringLiteral("no routes for location: ") + location);
     }

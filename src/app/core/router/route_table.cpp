@@ -1,6 +1,7 @@
 #include "core/router/route_table.h"
 
 #include <QStringList>
+#include <QUrl>
 
 namespace kavri::router {
 
@@ -138,6 +139,7 @@ std::optional<RouteMatch> matchRoute(const QString &path)
 {
     if (!path.startsWith(QLatin1Char('/')))
         return std::nullopt;
+    // Split before decoding: an encoded "/" belongs to its segment.
     const QStringList segments = path.mid(1).split(QLatin1Char('/'));
     for (const RouteDefinition &definition : routeTable()) {
         const QStringList pattern = definition.pattern.mid(1).split(QLatin1Char('/'));
@@ -147,9 +149,10 @@ std::optional<RouteMatch> matchRoute(const QString &path)
         bool matches = true;
         for (qsizetype i = 0; i < pattern.size() && matches; ++i) {
             if (pattern[i].startsWith(QLatin1Char(':')))
-                matches = !segments[i].isEmpty() && (match.params.insert(pattern[i].mid(1), segments[i]), true);
+                matches = !segments[i].isEmpty()
+                          && (match.params.insert(pattern[i].mid(1), QUrl::fromPercentEncoding(segments[i].toUtf8())), true);
             else
-                matches = pattern[i] == segments[i];
+                matches = pattern[i] == QUrl::fromPercentEncoding(segments[i].toUtf8());
         }
         if (matches)
             return match;

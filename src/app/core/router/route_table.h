@@ -47,7 +47,8 @@ struct RouteMatch
     QHash<QString, QString> params;
 };
 
-// The route for a path (without query), or none.
+// The route for a path (without query), or none. `path` is percent-encoded as in the location; each
+// parameter is decoded after matching.
 std::optional<RouteMatch> matchRoute(const QString &path);
 
 } // namespace kavri::router

@@ -2,6 +2,7 @@
 
 #include "core/backend/backend_client.h"
 #include "core/backend/json.h"
+#include "core/logging.h"
 #include "core/providers/shared_preferences_provider.h"
 #include "main.h"
 
@@ -170,6 +171,7 @@ QCoro::Task<std::optional<QString>> AccountSwitcher::switchTo(Entry entry, Store
         }
     } catch (...) {
         // Refused, already used, unreachable service, unreadable store: the account is forgotten.
+        qCDebug(lcState) << "swallowed:" << currentFailureText();
     }
     if (resumed)
         co_return std::nullopt;

@@ -64,7 +64,7 @@ public:
     static Booking fromJson(SimdView row);
 
     const QString &id() const { return m.id; }
-    // A stored date alone reads as local midnight of that day.
+    // A stored date alone reads as the start of that local day (midnight, unless a clock change skips it).
     const QDateTime &bookingDate() const { return m.bookingDate; }
     const std::optional<QString> &notes() const { return m.notes; }
     BookingStatus status() const { return m.status; }

@@ -5,7 +5,7 @@ namespace kavri::data {
 template<typename View>
 Category Category::read(const RowReader<View> &row)
 {
-    const std::optional<int> id = row.optionalInteger("id");
+    const std::optional<qint64> id = row.optionalInteger("id");
     if (!id)
         row.fail("id", row.value("id"), "an integer");
     QString name = row.requiredText("name");

@@ -12,24 +12,24 @@ namespace kavri::data {
 class Category
 {
     Q_GADGET
-    Q_PROPERTY(int id READ id CONSTANT)
+    Q_PROPERTY(qint64 id READ id CONSTANT)
     Q_PROPERTY(QString name READ name CONSTANT)
 public:
     Category() = default;
-    Category(int id, QString name) : m_id(id), m_name(std::move(name)) {}
+    Category(qint64 id, QString name) : m_id(id), m_name(std::move(name)) {}
 
     // Throws RecordFormatError (a null name fails too).
     static Category fromJson(const backend::Json &row);
     static Category fromJson(SimdView row);
 
-    int id() const { return m_id; }
+    qint64 id() const { return m_id; }
     const QString &name() const { return m_name; }
 
 private:
     template<typename View>
     static Category read(const RowReader<View> &row);
 
-    int m_id = 0;
+    qint64 m_id = 0;
     QString m_name;
 };
 

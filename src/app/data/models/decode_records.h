@@ -19,15 +19,19 @@
 namespace kavri::data {
 
 // Calls `each` for every element of the top-level JSON array of `body`. Throws JsonFormatError for text
-// that is not JSON and RecordFormatError when the answer is not an array.
-void forEachRow(const QByteArray &body, const std::function<void(SimdView)> &each);
+// that is not JSON and RecordFormatError when the answer is not an array. Returns false, having called
+// nothing, when simdjson cannot hold a number of the text (an integer literal beyond 64 bits, such as a
+// price written as 100000000000000000000); forEachJsonRow reads such an answer as a single row is read.
+bool forEachRow(const QByteArray &body, const std::function<void(SimdView)> &each);
+void forEachJsonRow(const QByteArray &body, const std::function<void(const backend::Json &)> &each);
 
 // The records of a list answer, in the answer's order; one element that fails to read fails the list.
 template<typename Record>
 QList<Record> decodeRecordsNow(const QByteArray &body)
 {
     QList<Record> records;
-    forEachRow(body, [&](SimdView row) { records.append(Record::fromJson(row)); });
+    if (!forEachRow(body, [&](SimdView row) { records.append(Record::fromJson(row)); }))
+        forEachJsonRow(body, [&](const backend::Json &row) { records.append(Record::fromJson(row)); });
     return records;
 }
 

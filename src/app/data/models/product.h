@@ -35,11 +35,11 @@ class Product
     Q_PROPERTY(QStringList images READ images CONSTANT)
     Q_PROPERTY(bool isSponsored READ isSponsored CONSTANT)
     Q_PROPERTY(bool isFeatured READ isFeatured CONSTANT)
-    Q_PROPERTY(int viewCount READ viewCount CONSTANT)
+    Q_PROPERTY(qint64 viewCount READ viewCount CONSTANT)
     Q_PROPERTY(QDateTime createdAt READ createdAt CONSTANT)
     Q_PROPERTY(QVariant sellerName READ sellerNameValue CONSTANT)
     Q_PROPERTY(QVariant sellerPhoto READ sellerPhotoValue CONSTANT)
-    Q_PROPERTY(int sellerVerificationLevel READ sellerVerificationLevel CONSTANT)
+    Q_PROPERTY(qint64 sellerVerificationLevel READ sellerVerificationLevel CONSTANT)
     Q_PROPERTY(double sellerRating READ sellerRating CONSTANT)
     Q_PROPERTY(QVariant sellerTrustBadge READ sellerTrustBadgeValue CONSTANT)
     Q_PROPERTY(QString formattedPrice READ formattedPrice CONSTANT)
@@ -52,7 +52,7 @@ public:
         QString id;
         QString sellerId;
         std::optional<QString> shopId;
-        std::optional<int> categoryId;
+        std::optional<qint64> categoryId;
         QString title;
         std::optional<QString> description;
         double price = 0;
@@ -60,17 +60,17 @@ public:
         std::optional<QString> condition;
         bool negotiable = false;
         bool deliveryAvailable = false;
-        std::optional<int> stockQuantity;
+        std::optional<qint64> stockQuantity;
         std::optional<QString> location;
         QString status = QStringLiteral("approved");
         QStringList images;
         bool isSponsored = false;
         bool isFeatured = false;
-        int viewCount = 0;
+        qint64 viewCount = 0;
         QDateTime createdAt; // invalid: none
         std::optional<QString> sellerName;
         std::optional<QString> sellerPhoto;
-        int sellerVerificationLevel = 0;
+        qint64 sellerVerificationLevel = 0;
         double sellerRating = 0;
         std::optional<QString> sellerTrustBadge;
     };
@@ -85,7 +85,7 @@ public:
     const QString &id() const { return m.id; }
     const QString &sellerId() const { return m.sellerId; }
     const std::optional<QString> &shopId() const { return m.shopId; }
-    std::optional<int> categoryId() const { return m.categoryId; }
+    std::optional<qint64> categoryId() const { return m.categoryId; }
     const QString &title() const { return m.title; }
     const std::optional<QString> &description() const { return m.description; }
     double price() const { return m.price; }
@@ -94,20 +94,20 @@ public:
     bool negotiable() const { return m.negotiable; }
     bool deliveryAvailable() const { return m.deliveryAvailable; }
     // None: stock is not tracked.
-    std::optional<int> stockQuantity() const { return m.stockQuantity; }
+    std::optional<qint64> stockQuantity() const { return m.stockQuantity; }
     const std::optional<QString> &location() const { return m.location; }
     // "approved" (live), "paused" or "sold".
     const QString &status() const { return m.status; }
     const QStringList &images() const { return m.images; }
     bool isSponsored() const { return m.isSponsored; }
     bool isFeatured() const { return m.isFeatured; }
-    int viewCount() const { return m.viewCount; }
+    qint64 viewCount() const { return m.viewCount; }
     // Invalid when the row has none.
     const QDateTime &createdAt() const { return m.createdAt; }
     // None without a seller object; may be empty.
     const std::optional<QString> &sellerName() const { return m.sellerName; }
     const std::optional<QString> &sellerPhoto() const { return m.sellerPhoto; }
-    int sellerVerificationLevel() const { return m.sellerVerificationLevel; }
+    qint64 sellerVerificationLevel() const { return m.sellerVerificationLevel; }
     double sellerRating() const { return m.sellerRating; }
     const std::optional<QString> &sellerTrustBadge() const { return m.sellerTrustBadge; }
 

@@ -28,8 +28,8 @@ class Profile
     Q_PROPERTY(QVariant city READ cityValue CONSTANT)
     Q_PROPERTY(QVariant address READ addressValue CONSTANT)
     Q_PROPERTY(double rating READ rating CONSTANT)
-    Q_PROPERTY(int reviewCount READ reviewCount CONSTANT)
-    Q_PROPERTY(int verificationLevel READ verificationLevel CONSTANT)
+    Q_PROPERTY(qint64 reviewCount READ reviewCount CONSTANT)
+    Q_PROPERTY(qint64 verificationLevel READ verificationLevel CONSTANT)
     Q_PROPERTY(QStringList sellerOfferings READ sellerOfferings CONSTANT)
     Q_PROPERTY(QString displayName READ displayName CONSTANT)
     Q_PROPERTY(QString location READ location CONSTANT)
@@ -48,8 +48,8 @@ public:
         std::optional<QString> city;
         std::optional<QString> address;
         double rating = 0;
-        int reviewCount = 0;
-        int verificationLevel = 0;
+        qint64 reviewCount = 0;
+        qint64 verificationLevel = 0;
         QStringList sellerOfferings;
     };
 
@@ -75,9 +75,9 @@ public:
     const std::optional<QString> &city() const { return m.city; }
     const std::optional<QString> &address() const { return m.address; }
     double rating() const { return m.rating; }
-    int reviewCount() const { return m.reviewCount; }
+    qint64 reviewCount() const { return m.reviewCount; }
     // Above 0 marks a verified user.
-    int verificationLevel() const { return m.verificationLevel; }
+    qint64 verificationLevel() const { return m.verificationLevel; }
     // The kinds of selling chosen in the create hub ("products", "services", ...).
     const QStringList &sellerOfferings() const { return m.sellerOfferings; }
 

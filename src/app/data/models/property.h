@@ -37,7 +37,7 @@ class Property
     Q_PROPERTY(bool isSponsored READ isSponsored CONSTANT)
     Q_PROPERTY(QVariant brokerName READ brokerNameValue CONSTANT)
     Q_PROPERTY(QVariant brokerPhoto READ brokerPhotoValue CONSTANT)
-    Q_PROPERTY(int brokerVerificationLevel READ brokerVerificationLevel CONSTANT)
+    Q_PROPERTY(qint64 brokerVerificationLevel READ brokerVerificationLevel CONSTANT)
     Q_PROPERTY(QString location READ location CONSTANT)
     Q_PROPERTY(QString imageUrl READ imageUrl CONSTANT)
     Q_PROPERTY(QString formattedPrice READ formattedPrice CONSTANT)
@@ -55,16 +55,16 @@ public:
         std::optional<QString> country;
         std::optional<QString> city;
         std::optional<QString> address;
-        std::optional<int> bedrooms;
-        std::optional<int> bathrooms;
-        std::optional<int> parkingSpaces;
+        std::optional<qint64> bedrooms;
+        std::optional<qint64> bathrooms;
+        std::optional<qint64> parkingSpaces;
         std::optional<double> squareFeet;
         QString status = QStringLiteral("approved");
         QStringList images;
         bool isSponsored = false;
         std::optional<QString> brokerName;
         std::optional<QString> brokerPhoto;
-        int brokerVerificationLevel = 0;
+        qint64 brokerVerificationLevel = 0;
     };
 
     Property() = default;
@@ -84,9 +84,9 @@ public:
     const std::optional<QString> &country() const { return m.country; }
     const std::optional<QString> &city() const { return m.city; }
     const std::optional<QString> &address() const { return m.address; }
-    std::optional<int> bedrooms() const { return m.bedrooms; }
-    std::optional<int> bathrooms() const { return m.bathrooms; }
-    std::optional<int> parkingSpaces() const { return m.parkingSpaces; }
+    std::optional<qint64> bedrooms() const { return m.bedrooms; }
+    std::optional<qint64> bathrooms() const { return m.bathrooms; }
+    std::optional<qint64> parkingSpaces() const { return m.parkingSpaces; }
     std::optional<double> squareFeet() const { return m.squareFeet; }
     const QString &status() const { return m.status; }
     const QStringList &images() const { return m.images; }
@@ -94,7 +94,7 @@ public:
     // None without a broker object; may be empty.
     const std::optional<QString> &brokerName() const { return m.brokerName; }
     const std::optional<QString> &brokerPhoto() const { return m.brokerPhoto; }
-    int brokerVerificationLevel() const { return m.brokerVerificationLevel; }
+    qint64 brokerVerificationLevel() const { return m.brokerVerificationLevel; }
 
     // "Kampala, Uganda"; either alone; empty with neither.
     QString location() const;

@@ -4,12 +4,17 @@
 #include <cstdio>
 #include <string>
 
+#ifndef KAVRI_PLACEHOLDER_IMAGE_URL
+#define KAVRI_PLACEHOLDER_IMAGE_URL "https://picsum.photos"
+#endif
+
 namespace kavri::data {
 
 namespace {
 // Enough digits to print any double exactly in fixed notation (glibc prints exact digits).
 constexpr int kExactDigits = 1100;
-constexpr const char *kPlaceholderHost = "https://picsum.photos";
+// The build's KAVRI_PLACEHOLDER_IMAGE_URL.
+constexpr const char *kPlaceholderHost = KAVRI_PLACEHOLDER_IMAGE_URL;
 } // namespace
 
 QString formatFixed(double value, int decimals)

@@ -20,7 +20,8 @@ QString formatListingPrice(const QString &currency, double price);
 // City, then country, each kept when neither null nor empty, joined with ", ".
 QString joinPlace(const std::optional<QString> &city, const std::optional<QString> &country);
 
-// A stable 400 by 400 placeholder picture chosen by the listing's id.
+// A stable 400 by 400 placeholder picture chosen by the listing's id, from the build's placeholder
+// service (KAVRI_PLACEHOLDER_IMAGE_URL, "<base>/seed/<id>/400/400").
 QString placeholderImageUrl(const QString &id);
 
 } // namespace kavri::data

@@ -100,8 +100,9 @@ QDateTime parseIsoDateTime(const QString &text)
     const QDate date(year, month, day);
     if (!date.isValid())
         return QDateTime();
+    // Where a clock change skips local midnight, the day starts at the first moment that exists.
     if (s.atEnd())
-        return QDateTime(date, QTime(0, 0), Qt::LocalTime);
+        return date.startOfDay(Qt::LocalTime);
 
     int hour = 0;
     int minute = 0;

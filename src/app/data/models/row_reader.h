@@ -32,7 +32,8 @@ public:
 };
 
 // ISO-8601 date or date and time ("2025-03-04", "2025-03-04T15:30:00.123+03:00", "... 15:30Z"). A time
-// with an offset or "Z" is the UTC instant; without one it is local time. Invalid when it does not parse.
+// with an offset or "Z" is the UTC instant; without one it is local time, and a date alone is the start of
+// that local day. Invalid when it does not parse.
 QDateTime parseIsoDateTime(const QString &text);
 
 // A view of one decoded nlohmann value; a null pointer stands for an absent key.
@@ -186,19 +187,18 @@ public:
         return v.string();
     }
 
-    // A JSON integer only (5.0 fails) that fits a 32-bit whole number.
-    std::optional<int> optionalInteger(const char *key) const
+    // A JSON integer only (5.0 fails) that fits a 64-bit signed whole number, as the tables' bigint does.
+    std::optional<qint64> optionalInteger(const char *key) const
     {
         const View v = value(key);
         if (v.isNull())
             return std::nullopt;
         qint64 out = 0;
-        if (!v.isInteger() || !v.integer(out) || out < std::numeric_limits<int>::min()
-            || out > std::numeric_limits<int>::max())
+        if (!v.isInteger() || !v.integer(out))
             fail(key, v, "an integer");
-        return int(out);
+        return out;
     }
-    int integer(const char *key, int fallback = 0) const { return optionalInteger(key).value_or(fallback); }
+    qint64 integer(const char *key, qint64 fallback = 0) const { return optionalInteger(key).value_or(fallback); }
 
     // Any JSON number, as a double.
     std::optional<double> optionalReal(const char *key) const

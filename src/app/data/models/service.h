@@ -73,13 +73,13 @@ class Service
     Q_PROPERTY(QVariant experienceYears READ experienceYearsValue CONSTANT)
     Q_PROPERTY(QString status READ status CONSTANT)
     Q_PROPERTY(double rating READ rating CONSTANT)
-    Q_PROPERTY(int reviewCount READ reviewCount CONSTANT)
+    Q_PROPERTY(qint64 reviewCount READ reviewCount CONSTANT)
     Q_PROPERTY(bool isSponsored READ isSponsored CONSTANT)
     Q_PROPERTY(QStringList images READ images CONSTANT)
     Q_PROPERTY(QVariantList packages READ packagesValue CONSTANT)
     Q_PROPERTY(QVariant providerName READ providerNameValue CONSTANT)
     Q_PROPERTY(QVariant providerPhoto READ providerPhotoValue CONSTANT)
-    Q_PROPERTY(int providerVerificationLevel READ providerVerificationLevel CONSTANT)
+    Q_PROPERTY(qint64 providerVerificationLevel READ providerVerificationLevel CONSTANT)
     Q_PROPERTY(QString formattedPrice READ formattedPrice CONSTANT)
 public:
     // The field values of a service built directly (the home feed's samples), with the table's defaults.
@@ -92,16 +92,16 @@ public:
         double startingPrice = 0;
         QString currency = QStringLiteral("UGX");
         std::optional<QString> serviceArea;
-        std::optional<int> experienceYears;
+        std::optional<qint64> experienceYears;
         QString status = QStringLiteral("approved");
         double rating = 0;
-        int reviewCount = 0;
+        qint64 reviewCount = 0;
         bool isSponsored = false;
         QStringList images;
         QList<ServicePackage> packages;
         std::optional<QString> providerName;
         std::optional<QString> providerPhoto;
-        int providerVerificationLevel = 0;
+        qint64 providerVerificationLevel = 0;
     };
 
     Service() = default;
@@ -119,10 +119,10 @@ public:
     const QString &currency() const { return m.currency; }
     // Where the service is offered.
     const std::optional<QString> &serviceArea() const { return m.serviceArea; }
-    std::optional<int> experienceYears() const { return m.experienceYears; }
+    std::optional<qint64> experienceYears() const { return m.experienceYears; }
     const QString &status() const { return m.status; }
     double rating() const { return m.rating; }
-    int reviewCount() const { return m.reviewCount; }
+    qint64 reviewCount() const { return m.reviewCount; }
     bool isSponsored() const { return m.isSponsored; }
     const QStringList &images() const { return m.images; }
     // In the order the backend sent them.
@@ -130,7 +130,7 @@ public:
     // None without a provider object; may be empty.
     const std::optional<QString> &providerName() const { return m.providerName; }
     const std::optional<QString> &providerPhoto() const { return m.providerPhoto; }
-    int providerVerificationLevel() const { return m.providerVerificationLevel; }
+    qint64 providerVerificationLevel() const { return m.providerVerificationLevel; }
 
     // "From UGX 45K", "From UGX 2.5M", "From UGX 800"; other currencies "From USD 30".
     QString formattedPrice() const;

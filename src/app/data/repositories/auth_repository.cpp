@@ -1,5 +1,6 @@
 #include "data/repositories/auth_repository.h"
 
+#include "core/logging.h"
 #include "data/repositories/repository_support.h"
 
 namespace kavri::data {
@@ -77,6 +78,7 @@ QCoro::Task<void> AuthRepository::upsertProfile(Json row) const
         co_await upsert.execute();
     } catch (...) {
         // Missing row rights or the network: the sign-in stands without it.
+        qCDebug(lcData) << "swallowed:" << currentFailureText();
     }
 }
 
@@ -103,6 +105,7 @@ QCoro::Task<AuthOutcome> AuthRepository::signUpWithPassword(QString email, QStri
                 outcome = std::move(signedIn);
         } catch (...) {
             // Unconfirmed address or a wrong password: the sign-up answer stands.
+            qCDebug(lcData) << "swallowed:" << currentFailureText();
         }
     }
     if (m_client->currentSession() && outcome.user) {

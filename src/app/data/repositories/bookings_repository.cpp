@@ -19,11 +19,11 @@ const QString kProviderId = QStringLiteral("provider_id");
 const QString kBookingDate = QStringLiteral("booking_date");
 const QString kId = QStringLiteral("id");
 
-// The day part of the date's ISO text, taken as the value stands.
+// The day as the value stands. Its date part, since a local midnight that a clock change skips is no
+// valid time and would print as nothing.
 QString dayText(const QDateTime &date)
 {
-    const QString iso = date.toString(Qt::ISODate);
-    return iso.left(iso.indexOf(QLatin1Char('T')));
+    return date.date().toString(Qt::ISODate);
 }
 
 Json bookingRow(const QString &serviceId, const QString &clientId, const QString &providerId, const QDateTime &date,

@@ -1,5 +1,6 @@
 #include "data/repositories/products_repository.h"
 
+#include "core/logging.h"
 #include "data/repositories/repository_support.h"
 
 #include <QSet>
@@ -54,7 +55,7 @@ void matchWhenGiven(QueryBuilder &query, const QString &column, const std::optio
 }
 
 // status approved, the category when given, then the place filters when given.
-QueryBuilder liveListings(QueryBuilder query, std::optional<int> categoryId, const std::optional<QString> &location,
+QueryBuilder liveListings(QueryBuilder query, std::optional<qint64> categoryId, const std::optional<QString> &location,
                           const std::optional<QString> &country = std::nullopt)
 {
     query.eq(kStatus, kApproved);
@@ -109,7 +110,7 @@ QStringList listedPaths(const QString &folder, const Json &entries)
 }
 
 Json newProductRow(const QString &userId, const QString &title, const QString &description, double price,
-                   const QString &currency, int categoryId, const QString &condition, const QString &location)
+                   const QString &currency, qint64 categoryId, const QString &condition, const QString &location)
 {
     return Json{{"seller_id", userId},
                 {"title", title},
@@ -124,7 +125,7 @@ Json newProductRow(const QString &userId, const QString &title, const QString &d
                 {"status", "approved"}};
 }
 
-Json stockRow(int quantity)
+Json stockRow(qint64 quantity)
 {
     return Json{{"stock_quantity", quantity}};
 }
@@ -190,7 +191,7 @@ QCoro::Task<QStringList> ProductsRepository::favoriteIds(QString userId) const
     co_return entityIds(rows);
 }
 
-QCoro::Task<QList<Product>> ProductsRepository::getTrending(std::optional<int> categoryId, int limit,
+QCoro::Task<QList<Product>> ProductsRepository::getTrending(std::optional<qint64> categoryId, int limit,
                                                             std::optional<QString> location,
                                                             std::optional<QString> country) const
 {
@@ -201,13 +202,14 @@ QCoro::Task<QList<Product>> ProductsRepository::getTrending(std::optional<int> c
         co_return co_await readList<Product>(ranked);
     } catch (...) {
         // Retried below without the trending score, which not every backend has.
+        qCDebug(lcData) << "swallowed:" << currentFailureText();
     }
     QueryBuilder plain = filtered;
     plain.order(kIsSponsored).order(kCreatedAt).range(0, limit - 1);
     co_return co_await readList<Product>(plain);
 }
 
-QCoro::Task<QList<Product>> ProductsRepository::getJustListed(std::optional<int> categoryId,
+QCoro::Task<QList<Product>> ProductsRepository::getJustListed(std::optional<qint64> categoryId,
                                                               std::optional<QString> location) const
 {
     QueryBuilder query = liveListings(products(), categoryId, location);
@@ -247,7 +249,7 @@ QCoro::Task<QList<Product>> ProductsRepository::getRecommended() const
     co_return recommended;
 }
 
-QCoro::Task<QList<Product>> ProductsRepository::search(QString query, std::optional<int> categoryId) const
+QCoro::Task<QList<Product>> ProductsRepository::search(QString query, std::optional<qint64> categoryId) const
 {
     QueryBuilder filtered = products();
     filtered.eq(kStatus, kApproved).ilike(kTitle, anywhere(query));
@@ -259,6 +261,7 @@ QCoro::Task<QList<Product>> ProductsRepository::search(QString query, std::optio
         co_return co_await readList<Product>(ranked);
     } catch (...) {
         // Retried below by age alone.
+        qCDebug(lcData) << "swallowed:" << currentFailureText();
     }
     QueryBuilder recent = filtered;
     recent.order(kCreatedAt).limit(kSearchCount);
@@ -286,7 +289,7 @@ QCoro::Task<QList<Product>> ProductsRepository::getMyProducts() const
 
 QCoro::Task<QString> ProductsRepository::createProduct(QString title, QString description, QString currency,
                                                        QString condition, QString location, double price,
-                                                       int categoryId, std::optional<int> stockQuantity,
+                                                       qint64 categoryId, std::optional<qint64> stockQuantity,
                                                        QList<platform::PickedFile> images) const
 {
     const QString userId = requireUserId(*m_client);
@@ -303,6 +306,7 @@ QCoro::Task<QString> ProductsRepository::createProduct(QString title, QString de
             co_await stock.execute();
         } catch (...) {
             // The listing is posted; an untracked stock is not worth failing it for.
+            qCDebug(lcData) << "swallowed:" << currentFailureText();
         }
     }
 
@@ -334,6 +338,7 @@ QCoro::Task<void> ProductsRepository::markSold(QString id, double soldPrice) con
         co_return;
     } catch (...) {
         // Retried below without sold_price, which not every backend has.
+        qCDebug(lcData) << "swallowed:" << currentFailureText();
     }
     QueryBuilder statusOnly = m_client->from(kProducts);
     statusOnly.update(statusRow(kSold)).eq(kId, id);
@@ -359,6 +364,7 @@ QCoro::Task<void> ProductsRepository::deleteProduct(QString id) const
                 co_await bucket.remove(paths);
         } catch (...) {
             // Photos left behind must not keep the listing alive.
+            qCDebug(lcData) << "swallowed:" << currentFailureText();
         }
     }
     QueryBuilder query = m_client->from(kProducts);

@@ -23,17 +23,17 @@ public:
 
     // Live listings, sponsored first, then by trending score and age; rows 0..limit-1. Location and
     // country match anywhere in their columns when given and not empty.
-    QCoro::Task<QList<Product>> getTrending(std::optional<int> categoryId, int limit,
+    QCoro::Task<QList<Product>> getTrending(std::optional<qint64> categoryId, int limit,
                                             std::optional<QString> location = std::nullopt,
                                             std::optional<QString> country = std::nullopt) const;
     // The 10 newest live listings.
-    QCoro::Task<QList<Product>> getJustListed(std::optional<int> categoryId,
+    QCoro::Task<QList<Product>> getJustListed(std::optional<qint64> categoryId,
                                               std::optional<QString> location = std::nullopt) const;
     // At most 10 live listings of the user's interest categories that are neither the user's own nor
     // among the user's favourites.
     QCoro::Task<QList<Product>> getRecommended() const;
     // At most 30 live listings whose title contains `query` ("%" and "_" act as wildcards).
-    QCoro::Task<QList<Product>> search(QString query, std::optional<int> categoryId) const;
+    QCoro::Task<QList<Product>> search(QString query, std::optional<qint64> categoryId) const;
     // The listing, counting one view; none when there is no such row (then no view is counted).
     QCoro::Task<std::optional<Product>> getById(QString id) const;
     // The signed-in seller's listings of every status, newest first.
@@ -42,8 +42,8 @@ public:
     // authenticated" before anything is sent when signed out. A failing photo upload fails the call
     // after the listing exists; nothing is rolled back.
     QCoro::Task<QString> createProduct(QString title, QString description, QString currency, QString condition,
-                                       QString location, double price, int categoryId,
-                                       std::optional<int> stockQuantity,
+                                       QString location, double price, qint64 categoryId,
+                                       std::optional<qint64> stockQuantity,
                                        QList<platform::PickedFile> images) const;
     // Sets the given columns (a JSON object of column to value).
     QCoro::Task<void> updateProduct(QString id, backend::Json changes) const;

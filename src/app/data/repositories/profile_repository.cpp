@@ -1,5 +1,7 @@
 #include "data/repositories/profile_repository.h"
 
+#include "core/logging.h"
+
 namespace kavri::data {
 
 using backend::Json;
@@ -44,6 +46,7 @@ QCoro::Task<Json> ProfileRepository::selectProfile(QString id) const
         co_return co_await full.maybeSingle();
     } catch (...) {
         // Read again with the columns every version of the table has.
+        qCDebug(lcData) << "swallowed:" << currentFailureText();
     }
     backend::QueryBuilder basic = m_client->from(kTable);
     basic.select(kBasicProfileSelect).eq(QString::fromLatin1("id"), id);
@@ -69,6 +72,7 @@ QCoro::Task<Profile> ProfileRepository::getOrCreateProfile(QString userId) const
         co_await insert.execute();
     } catch (...) {
         // Row rights or a race with another sign-in: the read below decides.
+        qCDebug(lcData) << "swallowed:" << currentFailureText();
     }
     const Json row = co_await selectProfile(userId);
     if (!row.is_null())
@@ -84,6 +88,7 @@ QCoro::Task<void> ProfileRepository::setOfferings(QString profileId, QStringList
         co_await update.execute();
     } catch (...) {
         // The choice is a hint for the create hub; losing it costs nothing.
+        qCDebug(lcData) << "swallowed:" << currentFailureText();
     }
 }
 

@@ -46,8 +46,8 @@ QCoro::Task<std::optional<Property>> PropertiesRepository::getById(QString id) c
 QCoro::Task<QString> PropertiesRepository::createProperty(QString title, QString description, QString currency,
                                                           QString propertyType, QString city, QString country,
                                                           double price, std::optional<QString> address,
-                                                          std::optional<int> bedrooms,
-                                                          std::optional<int> bathrooms) const
+                                                          std::optional<qint64> bedrooms,
+                                                          std::optional<qint64> bathrooms) const
 {
     const QString userId = requireUserId(*m_client);
     backend::Json row = backend::Json::object();

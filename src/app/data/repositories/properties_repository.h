@@ -29,8 +29,8 @@ public:
     // Address, bedrooms and bathrooms are written only when given.
     QCoro::Task<QString> createProperty(QString title, QString description, QString currency,
                                         QString propertyType, QString city, QString country, double price,
-                                        std::optional<QString> address, std::optional<int> bedrooms,
-                                        std::optional<int> bathrooms) const;
+                                        std::optional<QString> address, std::optional<qint64> bedrooms,
+                                        std::optional<qint64> bathrooms) const;
     // Sets the given columns (a JSON object: column -> value) of the property `id`.
     QCoro::Task<void> updateProperty(QString id, backend::Json changes) const;
 

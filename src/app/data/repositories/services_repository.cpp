@@ -47,7 +47,7 @@ QCoro::Task<QList<Service>> ServicesRepository::search(QString query) const
 }
 
 QCoro::Task<QString> ServicesRepository::createService(QString title, QString description, QString currency,
-                                                       double startingPrice, int categoryId,
+                                                       double startingPrice, qint64 categoryId,
                                                        std::optional<QString> serviceArea) const
 {
     const QString userId = requireUserId(*m_client);

@@ -30,7 +30,7 @@ public:
     // The new service's id. Fails with "Not authenticated" before anything is sent when signed out.
     // Packages and images are written elsewhere.
     QCoro::Task<QString> createService(QString title, QString description, QString currency,
-                                       double startingPrice, int categoryId,
+                                       double startingPrice, qint64 categoryId,
                                        std::optional<QString> serviceArea) const;
     // Sets the given columns (a JSON object: column -> value) of the service `id`.
     QCoro::Task<void> updateService(QString id, backend::Json changes) const;

@@ -1,5 +1,7 @@
 #include "data/repositories/storage_repository.h"
 
+#include "core/logging.h"
+
 #include <QDateTime>
 #include <QUrl>
 #include <QUuid>
@@ -128,6 +130,8 @@ QCoro::Task<std::optional<QString>> StorageRepository::signedChatUrl(QString val
         const backend::StorageBucket bucket = m_client->storage().from(kChatMedia);
         link = co_await bucket.createSignedUrl(path, kSignedUrlSeconds);
     } catch (...) {
+        // The message shows without its media rather than failing the conversation.
+        qCInfo(lcData) << "a chat media link could not be signed:" << currentFailureText();
         link.reset();
     }
     co_return link;

@@ -95,6 +95,7 @@ private Q_SLOTS:
         QTest::newRow("unknown refresh token") << 400 << QByteArray(R"({"code":"refresh_token_not_found","message":"Invalid Refresh Token: Refresh Token Not Found"})");
         QTest::newRow("already used") << 400 << QByteArray(R"({"code":"refresh_token_already_used","message":"Invalid Refresh Token: Already Used"})");
         QTest::newRow("session gone") << 403 << QByteArray(R"({"code":"session_not_found","message":"Session not found"})");
+        QTest::newRow("bad token") << 401 << QByteArray(R"({"code":"bad_jwt","message":"invalid JWT"})");
     }
     void refusedRenewalSignsOut()
     {
@@ -119,20 +120,31 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("noAnswer");
         QTest::addColumn<int>("status");
-        QTest::newRow("no connection") << true << 0;
-        QTest::newRow("service unavailable") << false << 503;
-        QTest::newRow("gateway error") << false << 502;
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray page("<html><body>Please sign in to the network</body></html>");
+        QTest::newRow("no connection") << true << 0 << QByteArray();
+        QTest::newRow("service unavailable") << false << 503 << QByteArray("upstream unavailable");
+        QTest::newRow("gateway error") << false << 502 << QByteArray("upstream unavailable");
+        // Answers that are no verdict of the auth service on the refresh token.
+        QTest::newRow("captive portal page") << false << 200 << page;
+        QTest::newRow("proxy wants credentials") << false << 407 << page;
+        QTest::newRow("rate limited") << false << 429
+                                       << QByteArray(R"({"code":"over_request_rate_limit","message":"Rate limit"})");
+        QTest::newRow("a proxy's 401 page") << false << 401 << page;
+        QTest::newRow("a proxy's empty 403") << false << 403 << QByteArray();
+        QTest::newRow("not found") << false << 404 << QByteArray(R"({"message":"no route"})");
     }
     void unreachableServiceKeepsTheSessionAndRetries()
     {
         QFETCH(bool, noAnswer);
         QFETCH(int, status);
+        QFETCH(QByteArray, body);
         ClientHarness h;
         h.store(sessionAnswer(QStringLiteral("old-access"), QStringLiteral("refresh-1"), nowSecs() - 10));
         if (noAnswer)
             h.transport->failNext();
         else
-            h.transport->respond({status, {}, QByteArray("upstream unavailable")});
+            h.transport->respond({status, {}, body});
         h.transport->respondJson(200, sessionAnswer(QStringLiteral("new-access"), QStringLiteral("refresh-2")));
         h.start();
 

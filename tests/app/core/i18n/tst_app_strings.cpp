@@ -245,12 +245,20 @@ private slots:
         QTest::newRow("value is plain text")
             << "en" << "businesses.near" << TranslationParams{{"place", "$1 \\1 (.*) %1 {}"}}
             << "Businesses near $1 \\1 (.*) %1 {}";
-        QTest::newRow("a later parameter fills a placeholder brought in by an earlier one")
-            << "en" << "home.trendingIn" << TranslationParams{{"place", "{count} towns"}, {"count", "3"}}
-            << "Trending in 3 towns";
-        QTest::newRow("an earlier parameter does not fill a placeholder brought in later")
+        // Only the text's own placeholders are filled; a value (a town, a user's name) is never read
+        // for placeholders, whatever the order of the parameters.
+        QTest::newRow("a value's placeholder stays, its parameter first")
             << "en" << "home.trendingIn" << TranslationParams{{"count", "3"}, {"place", "{count} towns"}}
             << "Trending in {count} towns";
+        QTest::newRow("a value's placeholder stays, its parameter last")
+            << "en" << "home.trendingIn" << TranslationParams{{"place", "{count} towns"}, {"count", "3"}}
+            << "Trending in {count} towns";
+        QTest::newRow("a value naming its own placeholder")
+            << "en" << "{place} and {place}" << TranslationParams{{"place", "{place}!"}} << "{place}! and {place}!";
+        QTest::newRow("first of two values for one name")
+            << "en" << "home.trendingIn" << TranslationParams{{"place", "A"}, {"place", "B"}} << "Trending in A";
+        QTest::newRow("braces that name nothing")
+            << "en" << "{ {place} {} {place" << TranslationParams{{"place", "X"}} << "{ X {} {place";
         QTest::newRow("names are matched exactly")
             << "en" << "home.trendingIn" << TranslationParams{{"Place", "x"}, {"plac", "y"}}
             << "Trending in {place}";

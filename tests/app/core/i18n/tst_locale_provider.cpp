@@ -210,6 +210,13 @@ private slots:
         QTest::newRow("a number as value") << "en" << "businesses.subtitle" << QVariantMap{{"count", 12}}
                                            << "12 listed · delivery & local shops";
         QTest::newRow("language without a table") << "sw" << "tab.profile" << QVariantMap{} << "Profile";
+        // As for C++ callers: a value is never read for placeholders, whichever name sorts first.
+        QTest::newRow("value holding a later name") << "en" << "businesses.subtitle"
+                                                    << QVariantMap{{"count", "{place}"}, {"place", "Kampala"}}
+                                                    << "{place} listed · delivery & local shops";
+        QTest::newRow("value holding an earlier name") << "en" << "home.trendingIn"
+                                                       << QVariantMap{{"count", "3"}, {"place", "{count} towns"}}
+                                                       << "Trending in {count} towns";
     }
     void translatorIsCallableFromViews()
     {
@@ -226,6 +233,13 @@ private slots:
         QVERIFY(call.invokeOnGadget(const_cast<Translator *>(&translator), Q_RETURN_ARG(QString, result),
                                     Q_ARG(QString, key), Q_ARG(QVariantMap, params)));
         QCOMPARE(result, expected);
+        // C++ callers get the same text from the same parameters in either order.
+        TranslationParams forward;
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            forward.append({it.key(), it.value().toString()});
+        TranslationParams backward(forward.crbegin(), forward.crend());
+        QCOMPARE(translator(key, forward), expected);
+        QCOMPARE(translator(key, backward), expected);
         QCOMPARE(meta.property(meta.indexOfProperty("languageCode")).readOnGadget(&translator).toString(), code);
     }
 };

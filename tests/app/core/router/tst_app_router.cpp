@@ -130,6 +130,11 @@ private slots:
         QTest::newRow("create hub") << "/create" << "MainScaffold>CreateHubScreen" << QVariantMap{} << false;
         QTest::newRow("messages") << "/messages" << "MainScaffold>MessagesScreen" << QVariantMap{} << false;
         QTest::newRow("product") << "/product/p-1" << "ListingDetailScreen" << QVariantMap{{"id", "p-1"}} << true;
+        // Parameters are matched encoded, then decoded: an encoded "/" stays inside the id.
+        QTest::newRow("product, encoded slash") << "/product/a%2Fb" << "ListingDetailScreen"
+                                                << QVariantMap{{"id", "a/b"}} << true;
+        QTest::newRow("product, encoded text") << "/product/caf%C3%A9%20%3F%25" << "ListingDetailScreen"
+                                               << QVariantMap{{"id", QString::fromUtf8("café ?%")}} << true;
         QTest::newRow("post listing") << "/create/product" << "PostListingScreen" << QVariantMap{} << true;
         QTest::newRow("service") << "/service/s 1" << "ServiceDetailScreen" << QVariantMap{{"id", "s 1"}} << true;
         QTest::newRow("create service") << "/create/service" << "CreateServiceScreen" << QVariantMap{} << true;

@@ -4,8 +4,11 @@
 
 #include "data/models/booking.h"
 #include "support/record_sources.h"
+#include "support/time_zone.h"
 
 #include <QTest>
+
+#include <tuple>
 
 using namespace kavri::data;
 using kavri::backend::Json;
@@ -162,6 +165,38 @@ private slots:
     void wrongKindsFailTheRow()
     {
         kavri::test::expectRowFails<Booking>();
+    }
+
+    // Days whose local midnight a clock change skips (00:00 -> 01:00): the day starts at 01:00.
+    void dayWithoutLocalMidnight_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDate>("day");
+        const std::tuple<const char *, const char *, QDate> cases[] = {
+            {"Santiago", "America/Santiago", QDate(2025, 9, 7)},
+            {"Cairo", "Africa/Cairo", QDate(2025, 4, 25)},
+            {"Beirut", "Asia/Beirut", QDate(2025, 3, 30)},
+        };
+        for (const auto &[name, zone, day] : cases)
+            kavri::test::forEachSource(name, [&](QTestData &r) { r << QByteArray(zone) << day; });
+    }
+    void dayWithoutLocalMidnight()
+    {
+        QFETCH(int, source);
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, day);
+        const kavri::test::ScopedTimeZone inZone(zone);
+        const QString text = day.toString(Qt::ISODate);
+        const Booking b = readRecord<Booking>(RowSource(source), withKey("booking_date", text.toStdString()));
+        QVERIFY(b.bookingDate().isValid());
+        QCOMPARE(b.bookingDate().date(), day);
+        QCOMPARE(b.bookingDate().time(), QTime(1, 0));
+        QCOMPARE(b.bookingDate().timeSpec(), Qt::LocalTime);
+
+        // Such a booking no longer fails the list it is in.
+        const Json list = Json::array({bookingRow(), withKey("booking_date", text.toStdString())});
+        QCOMPARE(decodeRecordsNow<Booking>(kavri::backend::dumpJson(list)).size(), 2);
     }
 
     void oneUndatedBookingFailsTheList()

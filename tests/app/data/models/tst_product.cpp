@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+#include <tuple>
+
 using namespace kavri::data;
 using kavri::backend::Json;
 using kavri::test::readRecord;
@@ -123,7 +125,7 @@ private slots:
             {"seller last_name a number", Json{{"seller", {{"first_name", "A"}, {"last_name", 1}}}}},
             {"seller verification 1.0", Json{{"seller", {{"verification_level", 1.0}}}}},
             {"title null is fine but a flag is not", Json{{"title", true}}},
-            {"category_id beyond 32 bits", Json{{"category_id", 4294967296LL}}},
+            {"category_id beyond 64 bits", Json{{"category_id", 9223372036854775808ULL}}},
         });
     }
     void wrongKindsFailTheRow()
@@ -138,6 +140,62 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(RecordFormatError, decodeRecordsNow<Product>(R"({"id":"p1"})"));
         QVERIFY_THROWS_EXCEPTION(kavri::backend::JsonFormatError, decodeRecordsNow<Product>("[{"));
         QCOMPARE(decodeRecordsNow<Product>("[]").size(), 0);
+    }
+
+    // Whole numbers are 64-bit; a real may be written as a literal no 64-bit integer holds. The rows are
+    // the backend's text, so each parser meets the literal as sent.
+    void largeNumbers_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<qint64>("viewCount");
+        QTest::addColumn<qint64>("categoryId");
+        QTest::addColumn<double>("price");
+        const std::tuple<const char *, const char *, qint64, qint64, double> cases[] = {
+            {"view_count 3,000,000,000", R"({"id":"p1","view_count":3000000000})", 3000000000LL, -1, 0},
+            {"category_id 2^31", R"({"id":"p1","category_id":2147483648})", 0, 2147483648LL, 0},
+            {"largest 64-bit category_id", R"({"id":"p1","category_id":9223372036854775807})", 0,
+             9223372036854775807LL, 0},
+            {"price written as 21 digits", R"({"id":"p1","price":100000000000000000000})", 0, -1, 1e20},
+            {"price beyond 64 bits with a fraction", R"({"id":"p1","price":18446744073709551616.5})", 0, -1,
+             18446744073709551616.5},
+        };
+        for (const auto &[name, row, views, category, price] : cases)
+            kavri::test::forEachSource(name, [&](QTestData &r) { r << QByteArray(row) << views << category << price; });
+    }
+    void largeNumbers()
+    {
+        QFETCH(int, source);
+        QFETCH(QByteArray, row);
+        QFETCH(qint64, viewCount);
+        QFETCH(qint64, categoryId);
+        QFETCH(double, price);
+        const Product p = kavri::test::readRecordText<Product>(RowSource(source), row);
+        QCOMPARE(p.viewCount(), viewCount);
+        QCOMPARE(p.categoryId().value_or(-1), categoryId);
+        QCOMPARE(p.price(), price);
+        // QML reads the same whole number.
+        QCOMPARE(Product::staticMetaObject.property(Product::staticMetaObject.indexOfProperty("viewCount"))
+                     .readOnGadget(&p)
+                     .toLongLong(),
+                 viewCount);
+    }
+
+    // An integer field given a literal beyond 64 bits fails on both sources alike, and so does its list.
+    void integerBeyond64BitsFails_data()
+    {
+        kavri::test::addSourceRows();
+    }
+    void integerBeyond64BitsFails()
+    {
+        QFETCH(int, source);
+        for (const char *row : {R"({"id":"p1","view_count":100000000000000000000})",
+                                R"({"id":"p1","category_id":18446744073709551615})"}) {
+            QVERIFY_THROWS_EXCEPTION(RecordFormatError,
+                                     kavri::test::readRecordText<Product>(RowSource(source), QByteArray(row)));
+        }
+        const QByteArray list = R"([{"id":"p1","price":1},{"id":"p2","price":100000000000000000000}])";
+        QCOMPARE(decodeRecordsNow<Product>(list).size(), 2);
     }
 
     void formattedPrice_data()
@@ -204,6 +262,7 @@ private slots:
         const Category c = readRecord<Category>(s, Json{{"id", 3}, {"name", "Phones"}, {"icon", "phone"}, {"sort_order", 2},
                                                         {"is_active", true}, {"extra", Json::array()}});
         QCOMPARE(c.id(), 3);
+        QCOMPARE(readRecord<Category>(s, Json{{"id", 2147483648LL}, {"name", "A"}}).id(), 2147483648LL);
         QCOMPARE(c.name(), "Phones");
         QVERIFY_THROWS_EXCEPTION(RecordFormatError, readRecord<Category>(s, Json{{"id", "3"}, {"name", "Phones"}}));
         QVERIFY_THROWS_EXCEPTION(RecordFormatError, readRecord<Category>(s, Json{{"id", 3}, {"name", nullptr}}));

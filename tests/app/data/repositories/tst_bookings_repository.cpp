@@ -8,8 +8,11 @@
 #include "core/backend/backend_error.h"
 #include "support/async.h"
 #include "support/fake_backend.h"
+#include "support/time_zone.h"
 
 #include <QTest>
+
+#include <tuple>
 
 using namespace kavri::data;
 using kavri::AppException;
@@ -143,6 +146,39 @@ private slots:
         QCOMPARE(sent.header("Prefer"), "return=representation");
         QCOMPARE(sent.header("Accept"), "application/vnd.pgrst.object+json");
         QCOMPARE(sentBody(sent), body);
+    }
+
+    // Local midnight does not exist on these days (clocks go from 00:00 to 01:00); the day is still sent.
+    void createBookingOnDayWithoutLocalMidnight_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<bool>("startOfDay");
+        const std::tuple<const char *, QDate> zones[] = {
+            {"America/Santiago", QDate(2025, 9, 7)},
+            {"Africa/Cairo", QDate(2025, 4, 25)},
+            {"Asia/Beirut", QDate(2025, 3, 30)},
+        };
+        for (const auto &[zone, day] : zones) {
+            QTest::addRow("%s, midnight", zone) << QByteArray(zone) << day << false;
+            QTest::addRow("%s, start of day", zone) << QByteArray(zone) << day << true;
+        }
+    }
+    void createBookingOnDayWithoutLocalMidnight()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, day);
+        QFETCH(bool, startOfDay);
+        const kavri::test::ScopedTimeZone inZone(zone);
+        const QDateTime date = startOfDay ? day.startOfDay() : QDateTime(day, QTime(0, 0), Qt::LocalTime);
+        FakeBackend backend(QStringLiteral("u-1"));
+        const BookingsRepository repo(backend.client());
+        backend.fake().respondJson(201, Json{{"id", "k-9"}});
+        QCOMPARE(runTask(repo.createBooking("s-1", "u-2", date, std::nullopt, std::nullopt)), "k-9");
+        const QByteArray expected = "{\"service_id\":\"s-1\",\"client_id\":\"u-1\",\"provider_id\":\"u-2\","
+                                    "\"booking_date\":\"" + day.toString(Qt::ISODate).toLatin1()
+                                    + "\",\"status\":\"pending\"}";
+        QCOMPARE(sentBody(backend.fake().lastRequest()), expected);
     }
 
     void updateStatus_data()
