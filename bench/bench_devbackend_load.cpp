@@ -233,12 +233,17 @@ void slowRun(const Target &target, const std::string &conninfo, int holdMs)
         slowStatus = conn.get("/rest/v1/market_reports?select=id&limit=1");
         slowMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     });
+    // The lock goes at its time whatever the fast reads do: a server that serialises them would
+    // otherwise wait for its statement timeout.
+    std::thread release([&] {
+        std::this_thread::sleep_until(lockedAt + std::chrono::milliseconds(holdMs));
+        execOk(db, "rollback");
+    });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the slow read is waiting by now
     const auto fastStart = Clock::now();
     const RunResult fast = run(target, kFeedPath, 200, 10);
     const double fastSpanMs = std::chrono::duration<double, std::milli>(Clock::now() - fastStart).count();
-    std::this_thread::sleep_until(lockedAt + std::chrono::milliseconds(holdMs));
-    execOk(db, "rollback");
+    release.join();
     slow.join();
     PQfinish(db);
 
