@@ -15,18 +15,39 @@ returns void language sql security definer set search_path = public as $$
 $$;
 revoke execute on function public.notify(text, text, text, text, text, text) from public, anon, authenticated;
 
--- conversations.last_message_* after every message
-create or replace function public.messages_after_insert() returns trigger
+-- conversations.last_message_* follow the newest message: the one just sent, and after a delete or
+-- an edit the newest one still there (an emptied conversation has none). Read marks leave them alone.
+create or replace function public.conversation_refresh_last_message(p_conversation text) returns void
+language sql security definer set search_path = public as $$
+  update public.conversations c
+     set (last_message_text, last_message_at) =
+         (select case when m.message_type = 'image' then '📷 Photo' else m.content end, m.created_at
+            from public.messages m where m.conversation_id = c.id
+           order by m.created_at desc, m.id desc limit 1)
+   where c.id = p_conversation;
+$$;
+revoke execute on function public.conversation_refresh_last_message(text) from public, anon, authenticated;
+
+create or replace function public.messages_last_message() returns trigger
 language plpgsql security definer set search_path = public as $$
 begin
-  update public.conversations
-     set last_message_text = case when new.message_type = 'image' then '📷 Photo' else new.content end,
-         last_message_at   = new.created_at
-   where id = new.conversation_id;
-  return new;
+  if tg_op = 'INSERT' then
+    -- The message just sent is the newest, even beside others of the same transaction (same time).
+    update public.conversations
+       set last_message_text = case when new.message_type = 'image' then '📷 Photo' else new.content end,
+           last_message_at   = new.created_at
+     where id = new.conversation_id;
+    return null;
+  end if;
+  perform public.conversation_refresh_last_message(old.conversation_id);
+  if tg_op = 'UPDATE' and new.conversation_id is distinct from old.conversation_id then
+    perform public.conversation_refresh_last_message(new.conversation_id);
+  end if;
+  return null;
 end $$;
-create trigger messages_after_insert after insert on public.messages
-  for each row execute function public.messages_after_insert();
+create trigger messages_last_message after insert or delete
+                                     or update of conversation_id, content, message_type, created_at
+  on public.messages for each row execute function public.messages_last_message();
 
 -- ratings/review counts of services and of the reviewed user's profile
 create or replace function public.refresh_user_rating(p_user text) returns void

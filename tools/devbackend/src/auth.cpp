@@ -1075,8 +1075,9 @@ HttpReply AuthService::handle(const HttpRequest &request)
 
 void registerAuthRoutes(ServerContext &context)
 {
-    auto service = std::make_shared<AuthService>(context);
-    context.addRoute(QStringLiteral("/auth/v1"), [service](const HttpRequest &request) { return service->handle(request); });
+    // One service per request: it keeps the request it works on, and requests run side by side.
+    context.addRoute(QStringLiteral("/auth/v1"),
+                     [&context](const HttpRequest &request) { return AuthService(context).handle(request); });
 }
 
 } // namespace kavri::devbackend

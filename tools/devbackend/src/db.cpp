@@ -82,8 +82,14 @@ Db::~Db()
 
 pg_conn *Db::acquire(DbError *error)
 {
-    while (!m_idle.isEmpty()) {
-        auto *c = m_idle.takeLast();
+    for (;;) {
+        pg_conn *c = nullptr;
+        {
+            QMutexLocker lock(&m_mutex);
+            if (m_idle.isEmpty())
+                break;
+            c = m_idle.takeLast();
+        }
         if (PQstatus(c) == CONNECTION_OK)
             return c;
         PQfinish(c);
@@ -95,8 +101,8 @@ pg_conn *Db::acquire(DbError *error)
         PQfinish(c);
         return nullptr;
     }
-    // JSON renders timestamps in UTC with an offset, as the hosted service does. The server answers
-    // one request at a time, so no statement may hold it up for long.
+    // JSON renders timestamps in UTC with an offset, as the hosted service does. A statement may
+    // hold a request thread, never the server, but still not for long.
     PGresult *res = PQexec(c, "set time zone 'UTC'; set application_name = 'devbackend'; set statement_timeout = '20s'");
     PQclear(res);
     return c;
@@ -104,10 +110,14 @@ pg_conn *Db::acquire(DbError *error)
 
 void Db::release(pg_conn *conn)
 {
-    if (PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_IDLE && m_idle.size() < 8)
-        m_idle << conn;
-    else
-        PQfinish(conn);
+    if (PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_IDLE) {
+        QMutexLocker lock(&m_mutex);
+        if (m_idle.size() < 16) {
+            m_idle << conn;
+            return;
+        }
+    }
+    PQfinish(conn);
 }
 
 bool Db::check(DbError *error)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
+#include <QMutex>
 #include <QString>
 
 #include <functional>
@@ -59,8 +60,8 @@ private:
     DbError m_error;
 };
 
-// A small pool of libpq connections (the server is single-threaded; the pool keeps connections
-// open between requests and replaces broken ones).
+// A pool of libpq connections shared by the request threads: each transaction has a connection of
+// its own; idle ones stay open between requests and broken ones are replaced.
 class Db
 {
 public:
@@ -88,6 +89,7 @@ private:
     bool run(const RequestRole *role, const std::function<bool(DbTransaction &)> &body, DbError *error);
 
     QByteArray m_connInfo;
+    QMutex m_mutex;  // guards m_idle
     QList<pg_conn *> m_idle;
 };
 

@@ -5,11 +5,14 @@
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QUrlQuery>
 
 #include <cstdio>
+#include <optional>
 
 namespace kavri::devbackend {
 
@@ -129,6 +132,14 @@ int httpStatusForSqlState(const QByteArray &s, bool authenticated)
 
 HttpReply restErrorFromDb(const DbError &error, bool authenticated)
 {
+    // Syntax errors and exhausted limits (stack depth, too many columns) come from SQL this server
+    // built: their text may quote it, which is nobody's business outside.
+    if (error.sqlState == "42601" || error.sqlState.startsWith("54")) {
+        logLine(QStringLiteral("rest: database refused a generated statement: %1 %2")
+                    .arg(QString::fromLatin1(error.sqlState), error.message));
+        return restError(httpStatusForSqlState(error.sqlState, authenticated), QString::fromLatin1(error.sqlState),
+                         QStringLiteral("The request is too complex to run"));
+    }
     return restError(httpStatusForSqlState(error.sqlState, authenticated), QString::fromLatin1(error.sqlState),
                      error.message, error.details, error.hint);
 }
@@ -199,7 +210,17 @@ CallerCheck checkCaller(const HttpRequest &request, const Config &config)
     return c;
 }
 
-HttpServer::HttpServer(QObject *parent) : QAbstractHttpServer(parent) {}
+HttpServer::HttpServer(QObject *parent) : QAbstractHttpServer(parent)
+{
+    // A few workers: enough that slow requests leave room for quick ones, few enough for the
+    // database's connection limit.
+    m_workers.setMaxThreadCount(16);
+}
+
+HttpServer::~HttpServer()
+{
+    m_workers.waitForDone();
+}
 
 void HttpServer::addRoute(const QString &prefix, RouteHandler handler)
 {
@@ -258,13 +279,24 @@ QList<QPair<QString, QString>> decodeQuery(const QByteArray &encoded)
     return out;
 }
 
+struct HttpServer::Job {
+    HttpRequest request;
+    QPointer<QTcpSocket> socket;
+    QTcpSocket *key = nullptr;  // the socket's address, for m_waiting even once it is gone
+    std::optional<QHttpServerResponder> responder;
+    QElapsedTimer timer;
+    HttpReply reply;
+};
+
 bool HttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     // Qt 6.4 shows WebSocket upgrades here first: answering true without writing hands the socket
     // to the WebSocket side (realtime), false refuses it.
     if (isWebSocketUpgrade(request))
         return acceptWebSocketUpgrade(request);
-    HttpRequest r;
+    auto job = std::make_shared<Job>();
+    job->timer.start();
+    HttpRequest &r = job->request;
     r.method = methodName(request.method());
     r.url = request.url();
     r.path = r.url.path(QUrl::FullyDecoded);
@@ -272,18 +304,63 @@ bool HttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
     r.headers = request.headers();
     r.body = request.body();
     r.remoteAddress = request.remoteAddress();
+    job->socket = socket;
+    job->key = socket;
+    job->responder.emplace(makeResponder(request, socket));
 
-    HttpReply reply = dispatch(r);
-
-    auto responder = makeResponder(request, socket);
-    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
-    for (const auto &h : reply.headers)
-        responder.writeHeader(h.first, h.second);
-    const bool noBody = r.method == "HEAD" || reply.status == 204 || reply.status == 304;
-    responder.writeHeader("Content-Length", noBody ? QByteArray("0") : QByteArray::number(reply.body.size()));
-    responder.writeBody(noBody ? QByteArray() : reply.body);
-    logLine(QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(r.method), r.path, QString::number(reply.status)));
+    // A client that sends its next request before the answer (pipelining) waits its turn.
+    auto waiting = m_waiting.find(socket);
+    if (waiting != m_waiting.end()) {
+        waiting->append(job);
+        return true;
+    }
+    m_waiting.insert(socket, {});
+    if (!socket->property("kavriTracked").toBool()) {
+        socket->setProperty("kavriTracked", true);
+        connect(socket, &QObject::destroyed, this, [this, socket] { m_waiting.remove(socket); });
+    }
+    start(job);
     return true;
+}
+
+void HttpServer::start(std::shared_ptr<Job> job)
+{
+    m_workers.start([this, job] {
+        job->reply = dispatch(job->request);
+        QMetaObject::invokeMethod(this, [this, job] { finish(job); }, Qt::QueuedConnection);
+    });
+}
+
+void HttpServer::finish(std::shared_ptr<Job> job)
+{
+    const HttpRequest &r = job->request;
+    const HttpReply &reply = job->reply;
+    if (job->socket && job->socket->state() == QAbstractSocket::ConnectedState) {
+        auto &responder = *job->responder;
+        responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
+        for (const auto &h : reply.headers)
+            responder.writeHeader(h.first, h.second);
+        const bool noBody = r.method == "HEAD" || reply.status == 204 || reply.status == 304;
+        responder.writeHeader("Content-Length", noBody ? QByteArray("0") : QByteArray::number(reply.body.size()));
+        responder.writeBody(noBody ? QByteArray() : reply.body);
+    }
+    // The full address: the query says which read it was (the log holds no headers or bodies).
+    const QString query = r.url.query(QUrl::FullyEncoded);
+    logLine(QStringLiteral("%1 %2%3 %4 %5 ms")
+                .arg(QString::fromLatin1(r.method), r.url.path(QUrl::FullyEncoded),
+                     query.isEmpty() ? QString() : u'?' + query, QString::number(reply.status),
+                     QString::number(job->timer.elapsed())));
+
+    if (!job->socket)
+        return;  // the connection is gone, and its queue with it
+    auto waiting = m_waiting.find(job->key);
+    if (waiting == m_waiting.end())
+        return;
+    if (waiting->isEmpty()) {
+        m_waiting.erase(waiting);
+        return;
+    }
+    start(waiting->takeFirst());
 }
 
 void HttpServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)

@@ -8,11 +8,14 @@
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QList>
+#include <QHash>
 #include <QPair>
+#include <QThreadPool>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 namespace kavri::devbackend {
 
@@ -87,14 +90,17 @@ CallerCheck checkCaller(const HttpRequest &request, const Config &config);
 // The raw bearer token of the Authorization header (empty when none).
 QByteArray bearerToken(const HttpRequest &request);
 
-// The HTTP server: dispatches to the routes by path prefix, logs one line per request.
+// The HTTP server: dispatches to the routes by path prefix on a pool of worker threads (so a slow
+// request holds one worker, not the server), answers on this thread, logs one line per request.
+// Route handlers must therefore be safe to run on several threads at once.
 class HttpServer : public QAbstractHttpServer
 {
     Q_OBJECT
 public:
     explicit HttpServer(QObject *parent = nullptr);
+    ~HttpServer() override;
     void addRoute(const QString &prefix, RouteHandler handler);
-    // Runs the routing without a socket (used by tests and by handleRequest).
+    // Runs the routing without a socket (used by tests and by the workers).
     HttpReply dispatch(const HttpRequest &request) const;
 
 protected:
@@ -102,7 +108,14 @@ protected:
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
 private:
+    struct Job;
+    void start(std::shared_ptr<Job> job);
+    void finish(std::shared_ptr<Job> job);
+
     QList<QPair<QString, RouteHandler>> m_routes;
+    QThreadPool m_workers;
+    // Per connection, the requests waiting for the one in progress: answers keep their order.
+    QHash<QTcpSocket *, QList<std::shared_ptr<Job>>> m_waiting;
 };
 
 } // namespace kavri::devbackend

@@ -10,8 +10,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QRegularExpression>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -99,10 +101,39 @@ const QStringList &allowedCasts()
     return casts;
 }
 
+// The schema as last read, shared by the requests running at the same time. A reload swaps in a
+// new cache; requests keep the one they started with, so their table pointers stay valid.
+class SchemaStore
+{
+public:
+    std::shared_ptr<const SchemaCache> current(qint64 *loadedAt) const
+    {
+        QMutexLocker lock(&m_mutex);
+        *loadedAt = m_loadedAt;
+        return m_cache;
+    }
+    void replace(std::shared_ptr<const SchemaCache> cache, qint64 at)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (cache)
+            m_cache = std::move(cache);
+        m_loadedAt = at;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    std::shared_ptr<const SchemaCache> m_cache;
+    qint64 m_loadedAt = 0;
+};
+
+// One per request: requests run on several threads at once.
 class RestService
 {
 public:
-    explicit RestService(ServerContext &context) : m_context(context) {}
+    RestService(ServerContext &context, SchemaStore &store) : m_context(context), m_store(store)
+    {
+        m_schemaPtr = m_store.current(&m_lastReload);
+    }
 
     HttpReply handle(const HttpRequest &request);
 
@@ -128,34 +159,41 @@ private:
     HttpReply read(const HttpRequest &request, const CallerCheck &caller, const TableInfo &table);
     HttpReply write(const HttpRequest &request, const CallerCheck &caller, const TableInfo &table);
 
+    const SchemaCache &schema()
+    {
+        if (!m_schemaPtr)
+            reloadSchema();
+        return *m_schemaPtr;
+    }
+
     ServerContext &m_context;
-    SchemaCache m_schema;
-    bool m_schemaLoaded = false;
+    SchemaStore &m_store;
+    std::shared_ptr<const SchemaCache> m_schemaPtr;
     qint64 m_lastReload = 0;
 };
 
 void RestService::reloadSchema()
 {
     DbError error;
-    if (m_schema.load(*m_context.db, &error)) {
-        m_schemaLoaded = true;
-    } else {
+    auto fresh = std::make_shared<SchemaCache>();
+    const bool ok = fresh->load(*m_context.db, &error);
+    m_lastReload = QDateTime::currentMSecsSinceEpoch();
+    m_store.replace(ok ? fresh : nullptr, m_lastReload);
+    if (!ok) {
         logLine(QStringLiteral("rest: cannot read the schema: %1").arg(error.message));
         fail(503, QStringLiteral("PGRST002"), QStringLiteral("Could not query the database for the schema cache. Retrying."));
     }
-    m_lastReload = QDateTime::currentMSecsSinceEpoch();
+    m_schemaPtr = fresh;
 }
 
 const TableInfo *RestService::findTable(const QString &name)
 {
-    if (!m_schemaLoaded)
-        reloadSchema();
-    if (auto *t = m_schema.table(name))
+    if (auto *t = schema().table(name))
         return t;
     // The schema may have changed since the cache was read: look once more, not too often.
     if (QDateTime::currentMSecsSinceEpoch() - m_lastReload > 1000) {
         reloadSchema();
-        return m_schema.table(name);
+        return m_schemaPtr->table(name);
     }
     return nullptr;
 }
@@ -178,7 +216,7 @@ void RestService::resolveEmbed(const Node &parent, Node &child, const SelectItem
                             "but no matches were found.")
                  .arg(p, n));
     };
-    const TableInfo *target = m_schema.table(n);
+    const TableInfo *target = schema().table(n);
     if (!target)
         notFound();
     struct Candidate {
@@ -186,7 +224,7 @@ void RestService::resolveEmbed(const Node &parent, Node &child, const SelectItem
         bool childHoldsKey;
     };
     QList<Candidate> candidates;
-    for (const auto &fk : m_schema.foreignKeys()) {
+    for (const auto &fk : schema().foreignKeys()) {
         if (fk.table == p && fk.refTable == n)
             candidates << Candidate{fk, false};
         if (fk.table == n && fk.refTable == p && !(p == n && candidates.size() && candidates.last().fk.name == fk.name))
@@ -252,6 +290,9 @@ void RestService::buildNode(Node &node, const QList<SelectItem> &items, int &ali
                 fail(400, QStringLiteral("PGRST100"), QStringLiteral("\"failed to parse select parameter\""),
                      QStringLiteral("unsupported cast \"%1\"").arg(item.cast));
         } else if (item.kind == SelectItem::Kind::Embed) {
+            if (aliasCounter >= kMaxEmbedCount)
+                fail(400, QStringLiteral("PGRST100"), QStringLiteral("\"failed to parse select parameter\""),
+                     QStringLiteral("more than %1 embeds in one request").arg(kMaxEmbedCount));
             Node child;
             child.alias = QStringLiteral("_k%1").arg(++aliasCounter);
             child.outName = item.outputName();
@@ -492,9 +533,15 @@ static void applyRangeHeader(const HttpRequest &request, Node &root)
     const auto m = re.match(range);
     if (!m.hasMatch())
         return;  // an unreadable range is ignored, as by the hosted service
-    const qint64 first = m.captured(1).toLongLong();
+    bool firstOk = false;
+    bool lastOk = true;
+    const qint64 first = m.captured(1).toLongLong(&firstOk);
     const bool hasLast = !m.captured(2).isEmpty();
-    const qint64 last = hasLast ? m.captured(2).toLongLong() : -1;
+    const qint64 last = hasLast ? m.captured(2).toLongLong(&lastOk) : -1;
+    if (!firstOk || !lastOk) {
+        throw Failure{restError(416, QStringLiteral("PGRST103"), QStringLiteral("Requested range not satisfiable"),
+                                QStringLiteral("The Range header's bounds must be whole numbers below 2^63."))};
+    }
     if (hasLast && last < first) {
         throw Failure{restError(416, QStringLiteral("PGRST103"), QStringLiteral("Requested range not satisfiable"),
                                 QStringLiteral("The lower boundary must be lower than or equal to the upper boundary "
@@ -503,7 +550,9 @@ static void applyRangeHeader(const HttpRequest &request, Node &root)
     // The header and limit/offset intersect: the later start and the earlier end win.
     const qint64 lower = qMax(root.offset, first);
     if (hasLast) {
-        const qint64 headerCount = qMax<qint64>(0, last - lower + 1);
+        // last - lower cannot overflow (both are >= 0); the + 1 can, at the very top.
+        const qint64 span = last - lower;
+        const qint64 headerCount = span < 0 ? 0 : (span == std::numeric_limits<qint64>::max() ? span : span + 1);
         root.limit = root.limit >= 0 ? qMin(root.limit, headerCount) : headerCount;
     }
     root.offset = lower;
@@ -845,13 +894,11 @@ HttpReply RestService::handle(const HttpRequest &request)
         if (rest.isEmpty())
             return restError(404, QStringLiteral("PGRST205"), QStringLiteral("No table given"));
         if (rest.startsWith(QStringLiteral("rpc/"))) {
-            if (!m_schemaLoaded)
-                reloadSchema();
-            auto reply = handleRpc(m_context, m_schema, request, caller, rest.mid(4));
+            auto reply = handleRpc(m_context, schema(), request, caller, rest.mid(4));
             if (reply.status == 404 && reply.body.contains("PGRST202")
                 && QDateTime::currentMSecsSinceEpoch() - m_lastReload > 1000) {
                 reloadSchema();
-                reply = handleRpc(m_context, m_schema, request, caller, rest.mid(4));
+                reply = handleRpc(m_context, *m_schemaPtr, request, caller, rest.mid(4));
             }
             return reply;
         }
@@ -877,8 +924,10 @@ HttpReply RestService::handle(const HttpRequest &request)
 
 void registerRestRoutes(ServerContext &context)
 {
-    auto service = std::make_shared<RestService>(context);
-    context.addRoute(QStringLiteral("/rest/v1"), [service](const HttpRequest &request) { return service->handle(request); });
+    auto store = std::make_shared<SchemaStore>();
+    context.addRoute(QStringLiteral("/rest/v1"), [&context, store](const HttpRequest &request) {
+        return RestService(context, *store).handle(request);
+    });
 }
 
 } // namespace kavri::devbackend

@@ -95,9 +95,9 @@ private:
     qsizetype m_pos = 0;
 };
 
-bool parseSelectItems(Cursor &cur, bool nested, QList<SelectItem> *out, QString *error);
+bool parseSelectItems(Cursor &cur, int depth, QList<SelectItem> *out, QString *error);
 
-bool parseSelectItem(Cursor &cur, SelectItem *item, QString *error)
+bool parseSelectItem(Cursor &cur, int depth, SelectItem *item, QString *error)
 {
     if (cur.eat(u'*')) {
         item->kind = SelectItem::Kind::Star;
@@ -151,9 +151,13 @@ bool parseSelectItem(Cursor &cur, SelectItem *item, QString *error)
             return false;
         }
         item->kind = SelectItem::Kind::Embed;
+        if (depth >= kMaxEmbedDepth) {
+            *error = QStringLiteral("embeds are nested deeper than %1 levels").arg(kMaxEmbedDepth);
+            return false;
+        }
         if (cur.eat(u')'))
             return true;  // an embed with no columns: used for filtering only
-        if (!parseSelectItems(cur, true, &item->children, error))
+        if (!parseSelectItems(cur, depth + 1, &item->children, error))
             return false;
         if (!cur.eat(u')')) {
             *error = cur.unexpected(QStringLiteral("\",\" or \")\""));
@@ -169,11 +173,12 @@ bool parseSelectItem(Cursor &cur, SelectItem *item, QString *error)
     return true;
 }
 
-bool parseSelectItems(Cursor &cur, bool nested, QList<SelectItem> *out, QString *error)
+bool parseSelectItems(Cursor &cur, int depth, QList<SelectItem> *out, QString *error)
 {
+    const bool nested = depth > 0;
     for (;;) {
         SelectItem item;
-        if (!parseSelectItem(cur, &item, error))
+        if (!parseSelectItem(cur, depth, &item, error))
             return false;
         out->append(item);
         if (cur.eat(u','))
@@ -266,9 +271,9 @@ bool parseOperatorAndValue(const QString &text, Condition *c, QString *error)
     return finishLeaf(c, error);
 }
 
-bool parseLogicItems(Cursor &cur, Condition *group, QString *error);
+bool parseLogicItems(Cursor &cur, int depth, Condition *group, QString *error);
 
-bool parseLogicItem(Cursor &cur, Condition *c, QString *error)
+bool parseLogicItem(Cursor &cur, int depth, Condition *c, QString *error)
 {
     bool negate = false;
     const auto start = cur.pos();
@@ -278,7 +283,11 @@ bool parseLogicItem(Cursor &cur, Condition *c, QString *error)
         if (cur.eat(kw)) {
             c->kind = kw.startsWith(u'a') ? Condition::Kind::And : Condition::Kind::Or;
             c->negate = negate;
-            if (!parseLogicItems(cur, c, error))
+            if (depth >= kMaxLogicDepth) {
+                *error = QStringLiteral("logic trees are nested deeper than %1 levels").arg(kMaxLogicDepth);
+                return false;
+            }
+            if (!parseLogicItems(cur, depth + 1, c, error))
                 return false;
             if (!cur.eat(u')')) {
                 *error = cur.unexpected(QStringLiteral("\",\" or \")\""));
@@ -347,11 +356,11 @@ bool parseLogicItem(Cursor &cur, Condition *c, QString *error)
     return finishLeaf(c, error);
 }
 
-bool parseLogicItems(Cursor &cur, Condition *group, QString *error)
+bool parseLogicItems(Cursor &cur, int depth, Condition *group, QString *error)
 {
     for (;;) {
         Condition child;
-        if (!parseLogicItem(cur, &child, error))
+        if (!parseLogicItem(cur, depth, &child, error))
             return false;
         group->children << child;
         if (!cur.eat(u','))
@@ -378,7 +387,7 @@ bool parseSelect(const QString &text, QList<SelectItem> *out, QString *error)
     if (stripped.isEmpty())
         return true;
     Cursor cur(stripped);
-    return parseSelectItems(cur, false, out, error);
+    return parseSelectItems(cur, 0, out, error);
 }
 
 bool parseFilter(const QString &column, const QString &value, Condition *out, QString *error)
@@ -397,7 +406,7 @@ bool parseLogic(bool isOr, bool negate, const QString &value, Condition *out, QS
         *error = cur.unexpected(QStringLiteral("\"(\""));
         return false;
     }
-    if (!parseLogicItems(cur, out, error))
+    if (!parseLogicItems(cur, 1, out, error))
         return false;
     if (!cur.eat(u')') || !cur.atEnd()) {
         *error = cur.unexpected(QStringLiteral("\",\" or \")\""));

@@ -6,6 +6,12 @@
 
 namespace kavri::devbackend {
 
+// Nesting limits: the parsers and the SQL built from their trees recurse once per level, and
+// every embed level is a subquery the database has to plan.
+constexpr int kMaxEmbedDepth = 8;
+constexpr int kMaxEmbedCount = 32;  // embeds in one select, all levels together
+constexpr int kMaxLogicDepth = 16;
+
 // One item of a select string: `*`, a column (`alias:col::cast`) or an embed
 // (`alias:table!hint!inner(items)`).
 struct SelectItem {

@@ -40,7 +40,7 @@ QString argumentSql(const FunctionArg &arg, const QJsonValue &v, rest::Params &p
 
 } // namespace
 
-HttpReply handleRpc(ServerContext &context, SchemaCache &schema, const HttpRequest &request,
+HttpReply handleRpc(ServerContext &context, const SchemaCache &schema, const HttpRequest &request,
                     const CallerCheck &caller, const QString &name)
 {
     QJsonObject args;

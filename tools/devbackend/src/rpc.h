@@ -7,7 +7,7 @@ namespace kavri::devbackend {
 class SchemaCache;
 
 // POST (or GET) /rest/v1/rpc/<name>: calls a public function with named arguments as the caller.
-HttpReply handleRpc(ServerContext &context, SchemaCache &schema, const HttpRequest &request,
+HttpReply handleRpc(ServerContext &context, const SchemaCache &schema, const HttpRequest &request,
                     const CallerCheck &caller, const QString &name);
 
 } // namespace kavri::devbackend

@@ -93,6 +93,8 @@ HttpReply fromDbError(const DbError &e)
     if (e.sqlState == "23505")
         return storageError(400, QStringLiteral("409"), QStringLiteral("Duplicate"),
                             QStringLiteral("The resource already exists"));
+    if (e.sqlState.startsWith("22"))  // a value of the request the database could not take
+        return badRequest(QStringLiteral("Invalid input"));
     logLine(QStringLiteral("storage: database error %1: %2").arg(QString::fromLatin1(e.sqlState), e.message));
     return internalError();
 }
@@ -148,6 +150,14 @@ bool StorageService::caller(const HttpRequest &request, RequestRole *role, HttpR
 {
     const auto check = checkCaller(request, m_context.config);
     if (check.ok) {
+        // Ownership columns and policies read sub as a uuid: a signed token with any other sub is
+        // refused here rather than failing inside the database.
+        const auto sub = check.role.claims.value(u"sub");
+        if (!sub.isUndefined() && !sub.isNull()
+            && (!sub.isString() || QUuid::fromString(sub.toString()).isNull())) {
+            *reply = invalidJwt(QStringLiteral("invalid claim: sub is not a uuid"));
+            return false;
+        }
         *role = check.role;
         return true;
     }

@@ -495,6 +495,7 @@ void TestStorage::badCredentials_data()
     QTest::newRow("garbage token") << 2 << 400;
     QTest::newRow("expired token") << 3 << 400;
     QTest::newRow("token with another secret") << 4 << 400;
+    QTest::newRow("signed token whose sub is not a uuid") << 5 << 400;
 }
 
 void TestStorage::badCredentials()
@@ -516,6 +517,8 @@ void TestStorage::badCredentials()
                                     {QStringLiteral("role"), QStringLiteral("authenticated")},
                                     {QStringLiteral("exp"), double(QDateTime::currentSecsSinceEpoch() + 600)}},
                         "some-other-secret-some-other-secret");
+    else if (kind == 5)
+        token = tokenFor(QStringLiteral("not-a-uuid"));
     request.setRawHeader("Authorization", "Bearer " + token);
     QNetworkReply *reply = m_net.post(request, QByteArray("x"));
     QSignalSpy finished(reply, &QNetworkReply::finished);

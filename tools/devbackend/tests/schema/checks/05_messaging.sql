@@ -55,9 +55,23 @@ begin
   -- Adding herself to someone else's conversation is refused.
   perform pg_temp.fails(format('insert into public.conversation_participants (conversation_id, user_id) values (%L, %L)',
                                pg_temp.id('e', 1), auth.uid()), '42501');
-  -- Only the sender deletes a message.
+  -- Only the sender deletes a message; the preview falls back to the one before it, and to
+  -- nothing once the conversation is empty.
   assert pg_temp.changed(format('delete from public.messages where id = %L', msg)) = 1;
+  assert (select last_message_text from public.conversations where id = conv) = 'Is the villa still available?';
+  delete from public.messages where conversation_id = conv;
+  assert (select last_message_text is null and last_message_at is null from public.conversations where id = conv);
   assert pg_temp.changed(format('delete from public.messages where conversation_id = %L', pg_temp.id('e', 3))) = 1;
+end $$;
+
+select pg_temp.owner();    -- A message edited on the server side shows in the preview.
+do $$
+declare
+  conv text := pg_temp.id('e', 1);
+begin
+  update public.messages set content = 'Edited by moderation'
+   where id = (select id from public.messages where conversation_id = conv order by created_at desc, id desc limit 1);
+  assert (select last_message_text from public.conversations where id = conv) = 'Edited by moderation';
 end $$;
 
 select pg_temp.login(2);   -- Amina marks conversation 1 read; outsiders cannot
