@@ -17,7 +17,7 @@ constexpr qint64 second = 1000;
 constexpr qint64 minute = 60 * second;
 constexpr qint64 hour = 60 * minute;
 constexpr qint64 day = 24 * hour;
-const QDateTime now = QDateTime(QDate(2026, 3, 10), QTime(12, 0), QTimeZone::UTC);
+const QDateTime now = QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC);
 } // namespace
 
 class TestRelativeTime : public QObject
@@ -28,32 +28,32 @@ private slots:
     {
         QTest::addColumn<qint64>("elapsed");
         QTest::addColumn<QString>("text");
-        QTest::newRow("in the future") << -5 * minute << "a moment ago";
-        QTest::newRow("just now") << qint64(0) << "a moment ago";
-        QTest::newRow("44.9 s") << 44 * second + 900 << "a moment ago";
-        QTest::newRow("45 s") << 45 * second << "a minute ago";
-        QTest::newRow("89 s") << 89 * second << "a minute ago";
-        QTest::newRow("90 s rounds to 2 minutes") << 90 * second << "2 minutes ago";
-        QTest::newRow("2.5 minutes rounds up") << 150 * second << "3 minutes ago";
-        QTest::newRow("20 minutes") << 20 * minute << "20 minutes ago";
-        QTest::newRow("44.6 minutes stays counted") << 44 * minute + 36 * second << "45 minutes ago";
-        QTest::newRow("45 minutes") << 45 * minute << "about an hour ago";
-        QTest::newRow("89 minutes") << 89 * minute << "about an hour ago";
-        QTest::newRow("90 minutes") << 90 * minute << "2 hours ago";
-        QTest::newRow("23.5 hours") << 23 * hour + 30 * minute << "24 hours ago";
-        QTest::newRow("24 hours") << 24 * hour << "a day ago";
-        QTest::newRow("47 hours") << 47 * hour << "a day ago";
-        QTest::newRow("48 hours") << 48 * hour << "2 days ago";
-        QTest::newRow("29.5 days") << 29 * day + 12 * hour << "30 days ago";
-        QTest::newRow("30 days") << 30 * day << "about a month ago";
-        QTest::newRow("59 days") << 59 * day << "about a month ago";
-        QTest::newRow("60 days") << 60 * day << "2 months ago";
-        QTest::newRow("75 days rounds half up") << 75 * day << "3 months ago";
-        QTest::newRow("364 days") << 364 * day << "12 months ago";
-        QTest::newRow("365 days") << 365 * day << "about a year ago";
-        QTest::newRow("729 days") << 729 * day << "about a year ago";
-        QTest::newRow("730 days") << 730 * day << "2 years ago";
-        QTest::newRow("912.5 days rounds half up") << 912 * day + 12 * hour << "3 years ago";
+        QTest::newRow("in the future") << -5 * minute << QStringLiteral("a moment ago");
+        QTest::newRow("just now") << qint64(0) << QStringLiteral("a moment ago");
+        QTest::newRow("44.9 s") << 44 * second + 900 << QStringLiteral("a moment ago");
+        QTest::newRow("45 s") << 45 * second << QStringLiteral("a minute ago");
+        QTest::newRow("89 s") << 89 * second << QStringLiteral("a minute ago");
+        QTest::newRow("90 s rounds to 2 minutes") << 90 * second << QStringLiteral("2 minutes ago");
+        QTest::newRow("2.5 minutes rounds up") << 150 * second << QStringLiteral("3 minutes ago");
+        QTest::newRow("20 minutes") << 20 * minute << QStringLiteral("20 minutes ago");
+        QTest::newRow("44.6 minutes stays counted") << 44 * minute + 36 * second << QStringLiteral("45 minutes ago");
+        QTest::newRow("45 minutes") << 45 * minute << QStringLiteral("about an hour ago");
+        QTest::newRow("89 minutes") << 89 * minute << QStringLiteral("about an hour ago");
+        QTest::newRow("90 minutes") << 90 * minute << QStringLiteral("2 hours ago");
+        QTest::newRow("23.5 hours") << 23 * hour + 30 * minute << QStringLiteral("24 hours ago");
+        QTest::newRow("24 hours") << 24 * hour << QStringLiteral("a day ago");
+        QTest::newRow("47 hours") << 47 * hour << QStringLiteral("a day ago");
+        QTest::newRow("48 hours") << 48 * hour << QStringLiteral("2 days ago");
+        QTest::newRow("29.5 days") << 29 * day + 12 * hour << QStringLiteral("30 days ago");
+        QTest::newRow("30 days") << 30 * day << QStringLiteral("about a month ago");
+        QTest::newRow("59 days") << 59 * day << QStringLiteral("about a month ago");
+        QTest::newRow("60 days") << 60 * day << QStringLiteral("2 months ago");
+        QTest::newRow("75 days rounds half up") << 75 * day << QStringLiteral("3 months ago");
+        QTest::newRow("364 days") << 364 * day << QStringLiteral("12 months ago");
+        QTest::newRow("365 days") << 365 * day << QStringLiteral("about a year ago");
+        QTest::newRow("729 days") << 729 * day << QStringLiteral("about a year ago");
+        QTest::newRow("730 days") << 730 * day << QStringLiteral("2 years ago");
+        QTest::newRow("912.5 days rounds half up") << 912 * day + 12 * hour << QStringLiteral("3 years ago");
     }
     void phrases()
     {
