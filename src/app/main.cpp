@@ -7,6 +7,7 @@
 #include "core/router/app_router.h"
 #include "core/state/state.h"
 #include "core/ui/app_context.h"
+#include "core/ui/image_network.h"
 #include "engine_host.h"
 
 #include <QCoreApplication>
@@ -62,6 +63,8 @@ void prepareUiLayer(QQmlEngine *engine)
     font.setPixelSize(14);
     QGuiApplication::setFont(font);
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // Pictures fetched by views are kept on disk between runs.
+    ui::CachingNetworkFactory::install(engine);
 }
 
 void startViewTree(kavri::engine::EngineHost *host)

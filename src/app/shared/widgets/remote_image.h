@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QQuickPaintedItem>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+class QNetworkReply;
+
+namespace kavri::shared {
+
+// A picture fetched over http(s) through the engine's network manager (and so its disk cache),
+// decoded off the UI thread at the size it is shown, drawn cropped to cover (or fitted) with
+// rounded corners. Failures only change `status`: nothing is printed, unlike QML's Image.
+// Addresses come from other users' rows, so any scheme but http and https is refused unfetched.
+class RemoteImage : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY shapeChanged)
+    Q_PROPERTY(bool topCornersOnly READ topCornersOnly WRITE setTopCornersOnly NOTIFY shapeChanged)
+    Q_PROPERTY(bool cover READ cover WRITE setCover NOTIFY shapeChanged)
+    // Milliseconds a fetch may take in all before it counts as failed.
+    Q_PROPERTY(int timeout READ timeout WRITE setTimeout NOTIFY timeoutChanged)
+    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    Q_PROPERTY(QSize decodedSize READ decodedSize NOTIFY statusChanged)
+public:
+    enum Status { Null, Loading, Ready, Error };
+    Q_ENUM(Status)
+
+    explicit RemoteImage(QQuickItem *parent = nullptr);
+    ~RemoteImage() override;
+
+    static bool isAllowedSource(const QUrl &url);
+
+    QUrl source() const { return m_source; }
+    void setSource(const QUrl &source);
+    qreal radius() const { return m_radius; }
+    void setRadius(qreal radius);
+    bool topCornersOnly() const { return m_topOnly; }
+    void setTopCornersOnly(bool topOnly);
+    bool cover() const { return m_cover; }
+    void setCover(bool cover);
+    int timeout() const { return m_timeout; }
+    void setTimeout(int milliseconds);
+    Status status() const { return m_status; }
+    QSize decodedSize() const { return m_image.size(); }
+
+    void paint(QPainter *painter) override;
+
+Q_SIGNALS:
+    void sourceChanged();
+    void shapeChanged();
+    void timeoutChanged();
+    void statusChanged();
+
+protected:
+    void componentComplete() override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
+private:
+    void scheduleLoad();
+    void startLoad();
+    void finish(QNetworkReply *reply, quint64 generation, QSize target);
+    void fail();
+    void setStatus(Status status);
+    void cancelReply();
+    QSize pixelTarget() const;
+
+    QUrl m_source;
+    QUrl m_loadedSource;
+    QSize m_decodedFor;
+    qreal m_radius = 0;
+    bool m_topOnly = false;
+    bool m_cover = true;
+    int m_timeout = 30000;
+    Status m_status = Null;
+    QImage m_image;
+    QPointer<QNetworkReply> m_reply;
+    quint64 m_generation = 0;
+    bool m_loadScheduled = false;
+};
+
+} // namespace kavri::shared

@@ -1,0 +1,139 @@
+// The network picture: fetched once and then read from the disk cache, decoded at the size shown,
+// and every failure (missing, too slow, refused address) shown as the failure slot without a
+// QML warning and, for refused addresses, without any request.
+
+#include "core/ui/image_network.h"
+#include "shared/widgets/remote_image.h"
+#include "support/app_fixture.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QQuickItem>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+using kavri::shared::RemoteImage;
+using kavri::test::AppFixture;
+
+namespace {
+
+// Answers "/pic.png" with a 400x200 picture (cacheable), "/slow.png" never, anything else 404.
+class PictureServer : public QTcpServer
+{
+public:
+    PictureServer()
+    {
+        QImage image(400, 200, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QBuffer buffer(&m_png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+        });
+        listen(QHostAddress::LocalHost);
+    }
+
+    QString url(const char *path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(QLatin1String(path)); }
+    int requests = 0;
+
+private:
+    void answer(QTcpSocket *socket)
+    {
+        m_pending[socket] += socket->readAll();
+        if (!m_pending[socket].contains("\r\n\r\n"))
+            return;
+        const QByteArray head = m_pending.take(socket);
+        ++requests;
+        const QByteArray path = head.split(' ').value(1);
+        if (path == "/slow.png")
+            return;
+        if (path == "/pic.png") {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nCache-Control: max-age=3600\r\nContent-Length: "
+                          + QByteArray::number(m_png.size()) + "\r\n\r\n" + m_png);
+        } else {
+            socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+        }
+    }
+
+    QByteArray m_png;
+    QHash<QTcpSocket *, QByteArray> m_pending;
+};
+
+const QByteArray twoViews = "import QtQuick\nimport Kavri\n"
+                            "Item {\n"
+                            "  id: root\n"
+                            "  property url address\n"
+                            "  property bool second: false\n"
+                            "  NetworkImage { objectName: \"first\"; width: 100; height: 50; radius: 8; timeout: 300; source: root.address }\n"
+                            "  Loader { y: 60; active: root.second\n"
+                            "    sourceComponent: NetworkImage { objectName: \"second\"; width: 100; height: 50; source: root.address } }\n"
+                            "}\n";
+
+int statusOf(QQuickItem *image) { return image->property("status").toInt(); }
+
+} // namespace
+
+class TestNetworkImage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void secondViewReadsTheDiskCache()
+    {
+        PictureServer server;
+        QTemporaryDir cache;
+        AppFixture f;
+        kavri::ui::CachingNetworkFactory::install(f.view.engine(), cache.path());
+        QQuickItem *root = f.view.loadText(twoViews, {{QStringLiteral("address"), QUrl(server.url("/pic.png"))}});
+        QVERIFY(root);
+        QQuickItem *first = f.view.find(QStringLiteral("first"));
+        QTRY_COMPARE(statusOf(first), int(RemoteImage::Ready));
+        QCOMPARE(server.requests, 1);
+        // Decoded to cover 100x50, not at its own 400x200.
+        auto *picture = first->findChild<RemoteImage *>();
+        QCOMPARE(picture->decodedSize(), QSize(100, 50));
+        QVERIFY(!f.view.find(QStringLiteral("networkImageFailure")));
+
+        root->setProperty("second", true);
+        QTRY_VERIFY(f.view.find(QStringLiteral("second")));
+        QTRY_COMPARE(statusOf(f.view.find(QStringLiteral("second"))), int(RemoteImage::Ready));
+        QCOMPARE(server.requests, 1);
+    }
+
+    void failuresShowTheSlotQuietly_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("missing") << QStringLiteral("/missing.png") << 1;
+        QTest::newRow("too slow") << QStringLiteral("/slow.png") << 1;
+        QTest::newRow("file") << QStringLiteral("file:///etc/hostname") << 0;
+        QTest::newRow("qrc") << QStringLiteral("qrc:/qt/qml/Kavri/KavriApp.qml") << 0;
+        QTest::newRow("data") << QStringLiteral("data:image/png;base64,iVBORw0KGgo=") << 0;
+        QTest::newRow("no host") << QStringLiteral("http:///pic.png") << 0;
+    }
+    void failuresShowTheSlotQuietly()
+    {
+        QFETCH(QString, address);
+        QFETCH(int, requests);
+        PictureServer server;
+        QTemporaryDir cache;
+        AppFixture f;
+        kavri::ui::CachingNetworkFactory::install(f.view.engine(), cache.path());
+        const QUrl url = address.startsWith(QLatin1Char('/')) ? QUrl(server.url(address.toLatin1().constData())) : QUrl(address);
+        QQuickItem *root = f.view.loadText(twoViews, {{QStringLiteral("address"), url}});
+        QVERIFY(root);
+        QQuickItem *first = f.view.find(QStringLiteral("first"));
+        QTRY_COMPARE(statusOf(first), int(RemoteImage::Error));
+        QVERIFY(f.view.find(QStringLiteral("networkImageFailure")));
+        QVERIFY(f.view.find(QStringLiteral("networkImageFailureIcon")));
+        QVERIFY(!f.view.find(QStringLiteral("networkImageLoading")));
+        QCOMPARE(server.requests, requests);
+        // The harness fails the test on any QML warning when it goes.
+    }
+};
+
+QTEST_MAIN(TestNetworkImage)
+#include "tst_network_image.moc"
