@@ -10,6 +10,10 @@
 #include <QTest>
 #include <QUuid>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 using namespace kavri::engine;
 using kavri::host::DeepLinksPlugin;
 using kavri::test::runTask;
@@ -86,14 +90,14 @@ private slots:
         QVERIFY(!later.isListening());
         QTRY_COMPARE(app.links, (QStringList{Callback, second}));
 
-        // A further start without links still ends and sends nothing: the next start's link is
-        // the next to arrive.
+        // A further start without links still ends and sends nothing (and raises nothing): the
+        // next start's link is the next to arrive.
         DeepLinksPlugin plain(server);
         QVERIFY(plain.handOff({QStringLiteral("KavriApp")}));
         DeepLinksPlugin third(server);
         QVERIFY(third.handOff({QStringLiteral("KavriApp"), QStringLiteral("kavriapp://third")}));
         QTRY_COMPARE(app.links, (QStringList{Callback, second, QStringLiteral("kavriapp://third")}));
-        QCOMPARE(starts, 3); // each later start is announced, with links or without
+        QCOMPARE(starts, 2); // once per start that brought a link
     }
 
     void onlyAppLinksAreTakenFromTheSocket()
@@ -112,6 +116,47 @@ private slots:
         sender.flush();
         sender.disconnectFromServer();
         QTRY_COMPARE(app.links, QStringList{QStringLiteral("kavriapp://ok")});
+    }
+
+    // Senders that send nothing or junk are closed after the read time, are read only a few at a
+    // time, and never raise the window; a real start then still gets through.
+    void idleAndJunkSendersAreCappedAndTimedOut()
+    {
+        const QString server = uniqueServerName();
+        PluginRegistry registry;
+        DeepLinksPlugin running(server);
+        running.setReadTimeout(std::chrono::milliseconds(400));
+        QVERIFY(!running.handOff({QStringLiteral("KavriApp")}));
+        running.attach(registry.registrarForPlugin(QStringLiteral("DeepLinksPlugin")));
+        AppSide app(registry);
+        int starts = 0;
+        connect(&running, &DeepLinksPlugin::anotherStart, this, [&starts] { ++starts; });
+
+        const int extra = 4;
+        std::vector<std::unique_ptr<QLocalSocket>> senders;
+        for (int i = 0; i < DeepLinksPlugin::MaxConnections + extra; ++i) {
+            senders.push_back(std::make_unique<QLocalSocket>());
+            senders.back()->connectToServer(server);
+            QVERIFY(senders.back()->waitForConnected(1000));
+        }
+        senders[0]->write("hello\nfile:///etc/passwd\nkavriapp:\n"); // junk, and it stays open
+        senders[0]->flush();
+        const auto closed = [&senders] {
+            return int(std::count_if(senders.begin(), senders.end(), [](const auto &socket) {
+                return socket->state() == QLocalSocket::UnconnectedState;
+            }));
+        };
+        // The first ones read are closed after the read time; the rest waited their turn.
+        QTRY_VERIFY_WITH_TIMEOUT(closed() >= DeepLinksPlugin::MaxConnections, 3000);
+        QCOMPARE(closed(), DeepLinksPlugin::MaxConnections);
+        QTRY_COMPARE_WITH_TIMEOUT(closed(), DeepLinksPlugin::MaxConnections + extra, 3000);
+        QCOMPARE(starts, 0);
+        QVERIFY(app.links.isEmpty());
+
+        DeepLinksPlugin later(server);
+        QVERIFY(later.handOff({QStringLiteral("KavriApp"), Callback}));
+        QTRY_COMPARE(app.links, QStringList{Callback});
+        QCOMPARE(starts, 1);
     }
 
     void staleSocketFileIsReplaced()

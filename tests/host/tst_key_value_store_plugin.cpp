@@ -148,6 +148,43 @@ private slots:
         QVERIFY(run.call(QStringLiteral("getAll")).toMap().isEmpty());
     }
 
+    // Others on the machine must not read the remembered accounts and place.
+    void folderAndFileAreTheUsersAlone_data()
+    {
+        QTest::addColumn<bool>("existedOpen");
+        QTest::newRow("new") << false;
+        QTest::newRow("left readable by an earlier run") << true;
+    }
+    void folderAndFileAreTheUsersAlone()
+    {
+        QFETCH(bool, existedOpen);
+        const QString folder = path(existedOpen ? "old/Kavri" : "new/Kavri");
+        const QString file = folder + QStringLiteral("/preferences.ini");
+        const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+        if (existedOpen) {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::setPermissions(folder, open | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("[General]\ntheme_mode=s:dark\n");
+            old.close();
+            QVERIFY(QFile::setPermissions(file, open));
+        }
+        const auto folderOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        const auto fileOnly = QFile::ReadOwner | QFile::WriteOwner;
+        const auto mask = [](QFile::Permissions p) {
+            return p & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser); // the process's view
+        };
+        Run run(file);
+        QCOMPARE(mask(QFileInfo(folder).permissions()), folderOnly);
+        QCOMPARE(mask(QFileInfo(file).permissions()), fileOnly);
+        run.call(QStringLiteral("setString"), entry(QStringLiteral("kavri:accounts"), QStringLiteral("[]")));
+        QCOMPARE(mask(QFileInfo(file).permissions()), fileOnly);
+        if (existedOpen)
+            QCOMPARE(run.call(QStringLiteral("getAll")).toMap().value(QStringLiteral("theme_mode")),
+                     QVariant(QStringLiteral("dark")));
+    }
+
     void unwritableFileFailsTheWrite()
     {
         // A directory in place of the file cannot be written, even by a privileged user.

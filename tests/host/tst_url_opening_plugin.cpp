@@ -73,6 +73,32 @@ private slots:
             QCOMPARE(run.opened[0], QUrl(url));
     }
 
+    // A mail link from another user's text must not make the mail program attach local files.
+    void mailLinksKeepOnlyMessageFields_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("attach") << "mailto:a@b.c?attach=/etc/passwd" << "mailto:a@b.c";
+        QTest::newRow("attach among fields, in capitals")
+            << "mailto:a@b.c?subject=Hi&ATTACH=%2Fhome%2Fu%2F.ssh%2Fid_rsa&body=x"
+            << "mailto:a@b.c?subject=Hi&body=x";
+        QTest::newRow("encoded field name") << "mailto:a@b.c?%61ttach=/x&cc=d@e.f" << "mailto:a@b.c?cc=d@e.f";
+        QTest::newRow("other fields") << "mailto:a@b.c?To=x@y.z&Subject=S&bcc=z&attachment=/x&X-Extra=1"
+                                      << "mailto:a@b.c?To=x@y.z&Subject=S";
+        QTest::newRow("attach inside a value stays text") << "mailto:a@b.c?subject=a%26attach%3D%2Fetc%2Fpasswd"
+                                                         << "mailto:a@b.c?subject=a%26attach%3D%2Fetc%2Fpasswd";
+        QTest::newRow("web query untouched") << "https://kavri.app/x?attach=1" << "https://kavri.app/x?attach=1";
+    }
+    void mailLinksKeepOnlyMessageFields()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, opened);
+        Run run;
+        QCOMPARE(run.call(QStringLiteral("launch"), url), QVariant(true));
+        QCOMPARE(run.opened.size(), 1);
+        QCOMPARE(run.opened[0].toString(QUrl::FullyEncoded), opened);
+    }
+
     void schemeWithoutHandlerCannotLaunch()
     {
         Run run({QStringLiteral("https")});

@@ -5,6 +5,7 @@
 #include "plugins.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QStandardPaths>
@@ -18,13 +19,31 @@ namespace {
 constexpr QLatin1StringView TextTag("s:");
 constexpr QLatin1StringView BoolTag("b:");
 constexpr QLatin1StringView DoubleTag("d:");
+
+// The file holds remembered e-mail addresses and the user's place: the folder and the file are
+// the user's alone, also when an earlier version made them readable to others. Writes replace the
+// file keeping its permissions, so it is made here before the first one.
+QString ownerOnly(const QString &filePath)
+{
+    const QString folder = QFileInfo(filePath).absolutePath();
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QFileInfo info(filePath);
+    const QFile::Permissions userOnly = QFile::ReadOwner | QFile::WriteOwner;
+    if (!info.exists()) {
+        QFile file(filePath);
+        file.open(QIODevice::WriteOnly, userOnly);
+    } else if (info.isFile()) {
+        QFile::setPermissions(filePath, userOnly);
+    }
+    return filePath;
+}
 } // namespace
 
 KeyValueStorePlugin::KeyValueStorePlugin(const QString &filePath, QObject *parent)
     : QObject(parent)
-    , m_settings(filePath, QSettings::IniFormat)
+    , m_settings(ownerOnly(filePath), QSettings::IniFormat)
 {
-    QDir().mkpath(QFileInfo(filePath).absolutePath());
 }
 
 QString KeyValueStorePlugin::defaultFilePath()

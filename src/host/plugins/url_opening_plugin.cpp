@@ -41,6 +41,26 @@ QCoro::Task<bool> desktopHandles(QString scheme)
     co_return process.exitCode() == 0 && !process.readAllStandardOutput().trimmed().isEmpty();
 }
 
+// A mail link may prefill the message but not attach files ("attach=", "attachment=" and the like
+// name local files some mail programs send along): only these fields are kept.
+QUrl withMailFieldsOnly(const QUrl &url)
+{
+    if (url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) != 0 || !url.hasQuery())
+        return url;
+    static const QStringList allowed{QStringLiteral("to"), QStringLiteral("subject"), QStringLiteral("body"),
+                                     QStringLiteral("cc")};
+    QStringList kept;
+    const QStringList items = url.query(QUrl::FullyEncoded).split(QLatin1Char('&'));
+    for (const QString &item : items) {
+        const QString name = QUrl::fromPercentEncoding(item.section(QLatin1Char('='), 0, 0).toUtf8());
+        if (allowed.contains(name, Qt::CaseInsensitive))
+            kept.append(item);
+    }
+    QUrl safe = url;
+    safe.setQuery(kept.isEmpty() ? QString() : kept.join(QLatin1Char('&')));
+    return safe;
+}
+
 QUrl urlArgument(const QVariant &arguments)
 {
     return QUrl(plugin::requireString(plugin::argumentMap(arguments), QStringLiteral("url")), QUrl::StrictMode);
@@ -86,7 +106,7 @@ QCoro::Task<QVariant> UrlOpeningPlugin::handle(QString method, QVariant argument
         co_return QVariant(co_await canLaunch(urlArgument(arguments)));
     if (method == QLatin1String("launch")) {
         const QUrl url = urlArgument(arguments);
-        co_return QVariant(isOpenable(url) && m_opener(url));
+        co_return QVariant(isOpenable(url) && m_opener(withMailFieldsOnly(url)));
     }
     plugin::failUnknownMethod(kavri::channels::UrlLauncher, method);
 }

@@ -11,6 +11,18 @@
 
 namespace kavri::backend {
 
+namespace {
+// Scheme, host and port: what a redirect may not change, since the request carries the user's token
+// and the key in its headers and a redirect keeps them.
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    const QString scheme = a.scheme().toLower();
+    const int defaultPort = scheme == QLatin1String("https") ? 443 : 80;
+    return scheme == b.scheme().toLower() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+           && a.port(defaultPort) == b.port(defaultPort);
+}
+} // namespace
+
 NetworkTransport::NetworkTransport(QObject *parent)
     : QObject(parent)
     , m_manager(new QNetworkAccessManager(this))
@@ -31,6 +43,7 @@ QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request)
     for (const auto &[name, value] : request.headers)
         netRequest.setRawHeader(name, value);
     netRequest.setTransferTimeout(int(m_timeout.count()));
+    netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
 
     QNetworkReply *raw = nullptr;
     const QByteArray &method = request.method;
@@ -48,7 +61,30 @@ QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request)
         r->deleteLater();
     });
 
+    // Shared: the reply outlives this frame until its deferred deletion.
+    const auto refusedRedirect = std::make_shared<QUrl>();
+    QObject::connect(reply.get(), &QNetworkReply::redirected, reply.get(),
+                     [origin = request.url, refusedRedirect, r = reply.get()](const QUrl &target) {
+                         const QUrl next = r->url().resolved(target);
+                         if (sameOrigin(origin, next)) {
+                             emit r->redirectAllowed();
+                             return;
+                         }
+                         *refusedRedirect = next;
+                         // Not from inside the reply's own signal.
+                         QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
+                     });
+
     co_await reply.get();
+
+    if (!refusedRedirect->isEmpty()) {
+        throw TransportError(QString::fromLatin1("%1 %2: redirected to another origin (%3), not followed")
+                                 .arg(QString::fromLatin1(method), request.url.toString(QUrl::RemoveQuery),
+                                      refusedRedirect->adjusted(QUrl::RemovePath | QUrl::RemoveQuery
+                                                               | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+                                          .toString())
+                                 .toStdString());
+    }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || status.toInt() == 0) {

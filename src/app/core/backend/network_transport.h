@@ -12,7 +12,8 @@ namespace kavri::backend {
 
 // The real transport: QNetworkAccessManager on the thread that created it. Any HTTP status is an
 // answer (the caller decides what a failure is); no answer at all (refused, unreachable, TLS failure,
-// nothing received for `transferTimeout`) throws TransportError.
+// nothing received for `transferTimeout`) throws TransportError. Redirects are followed only within
+// the request's origin; one to another origin throws TransportError without contacting it.
 class NetworkTransport : public QObject, public Transport
 {
     Q_OBJECT

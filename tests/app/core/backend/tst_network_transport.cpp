@@ -31,7 +31,7 @@ struct Received
 class MiniHttpServer : public QObject
 {
 public:
-    MiniHttpServer()
+    explicit MiniHttpServer(const QHostAddress &address = QHostAddress(QHostAddress::LocalHost), quint16 port = 0)
     {
         QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = m_server.nextPendingConnection()) {
@@ -39,18 +39,22 @@ public:
                 QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onData(socket); });
             }
         });
-        m_server.listen(QHostAddress::LocalHost);
+        m_server.listen(address, port);
     }
 
+    bool isListening() const { return m_server.isListening(); }
+    quint16 port() const { return m_server.serverPort(); }
     QUrl url(const QString &path) const
     {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
+        return QUrl(QStringLiteral("http://%1:%2%3").arg(m_server.serverAddress().toString()).arg(port()).arg(path));
     }
 
     int status = 200;
     QByteArray reason = "OK";
     QList<QPair<QByteArray, QByteArray>> answerHeaders;
     QByteArray answerBody;
+    // Request targets answered with a 307 to the given location instead.
+    QHash<QByteArray, QByteArray> redirects;
     QList<Received> received;
 
 private:
@@ -81,12 +85,18 @@ private:
         buffer.clear();
         received.append(r);
 
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
-        for (const auto &[name, value] : answerHeaders)
-            out += name + ": " + value + "\r\n";
-        out += "Content-Length: " + QByteArray::number(answerBody.size()) + "\r\nConnection: close\r\n\r\n";
-        if (r.method != "HEAD")
-            out += answerBody;
+        QByteArray out;
+        if (redirects.contains(r.target)) {
+            out = "HTTP/1.1 307 Temporary Redirect\r\nLocation: " + redirects.value(r.target)
+                  + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        } else {
+            out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
+            for (const auto &[name, value] : answerHeaders)
+                out += name + ": " + value + "\r\n";
+            out += "Content-Length: " + QByteArray::number(answerBody.size()) + "\r\nConnection: close\r\n\r\n";
+            if (r.method != "HEAD")
+                out += answerBody;
+        }
         socket->write(out);
         socket->disconnectFromHost();
     }
@@ -119,6 +129,9 @@ private slots:
     void answerHeadersAndHead();
     void noAnswerIsTransportError();
     void silentServerTimesOut();
+    void redirectToAnotherOriginIsNotFollowed_data();
+    void redirectToAnotherOriginIsNotFollowed();
+    void redirectWithinTheOriginIsFollowed();
 };
 
 void TestNetworkTransport::sendsEveryMethod_data()
@@ -203,6 +216,57 @@ void TestNetworkTransport::silentServerTimesOut()
     transport.setTransferTimeout(std::chrono::milliseconds(200));
     const QUrl url(QStringLiteral("http://127.0.0.1:%1/x").arg(silent.serverPort()));
     QVERIFY_THROWS_EXCEPTION(TransportError, runTask(transport.send(makeRequest("GET", url))));
+}
+
+void TestNetworkTransport::redirectToAnotherOriginIsNotFollowed_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("otherHost");
+    QTest::addColumn<bool>("samePort");
+    QTest::newRow("GET to another port") << QByteArray("GET") << "127.0.0.1" << false;
+    QTest::newRow("POST to another port") << QByteArray("POST") << "127.0.0.1" << false;
+    QTest::newRow("GET to another host, same port") << QByteArray("GET") << "127.0.0.2" << true;
+    QTest::newRow("PATCH to another host") << QByteArray("PATCH") << "127.0.0.2" << false;
+}
+
+// The access token and the key must never reach a server the backend points elsewhere to.
+void TestNetworkTransport::redirectToAnotherOriginIsNotFollowed()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QString, otherHost);
+    QFETCH(bool, samePort);
+    MiniHttpServer backend;
+    MiniHttpServer other{QHostAddress(otherHost), samePort ? backend.port() : quint16(0)};
+    QVERIFY2(other.isListening(), "the other origin's server could not listen");
+    backend.redirects.insert("/rest/v1/t?a=1", other.url(QStringLiteral("/steal?a=1")).toEncoded());
+
+    NetworkTransport transport;
+    HttpRequest request = makeRequest(method, backend.url(QStringLiteral("/rest/v1/t?a=1")),
+                                      method == "GET" ? QByteArray() : QByteArray("{}"));
+    request.setHeader("Authorization", "Bearer secret-access-token");
+    QVERIFY_THROWS_EXCEPTION(TransportError, runTask(transport.send(request)));
+
+    QCOMPARE(backend.received.size(), 1);
+    QCOMPARE(backend.received[0].header("Authorization"), QByteArray("Bearer secret-access-token"));
+    // A request that went out anyway has had time to arrive.
+    QTest::qWait(50);
+    QVERIFY(other.received.isEmpty());
+}
+
+void TestNetworkTransport::redirectWithinTheOriginIsFollowed()
+{
+    MiniHttpServer backend;
+    backend.answerBody = "[]";
+    backend.redirects.insert("/storage/v1/object/a", "/storage/v1/object/b");
+    NetworkTransport transport;
+    HttpRequest request = makeRequest("GET", backend.url(QStringLiteral("/storage/v1/object/a")));
+    request.setHeader("Authorization", "Bearer t");
+    const HttpResponse response = runTask(transport.send(request));
+    QCOMPARE(response.status, 200);
+    QCOMPARE(backend.received.size(), 2);
+    QCOMPARE(backend.received[1].target, QByteArray("/storage/v1/object/b"));
+    QCOMPARE(backend.received[1].header("Authorization"), QByteArray("Bearer t"));
+    QCOMPARE(backend.received[1].header("apikey"), QByteArray("k"));
 }
 
 QTEST_GUILESS_MAIN(TestNetworkTransport)
