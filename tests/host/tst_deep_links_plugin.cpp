@@ -90,14 +90,14 @@ private slots:
         QVERIFY(!later.isListening());
         QTRY_COMPARE(app.links, (QStringList{Callback, second}));
 
-        // A further start without links still ends and sends nothing (and raises nothing): the
-        // next start's link is the next to arrive.
+        // A further start without links still ends and brings the window forward: the next
+        // start's link is the next to arrive.
         DeepLinksPlugin plain(server);
         QVERIFY(plain.handOff({QStringLiteral("KavriApp")}));
         DeepLinksPlugin third(server);
         QVERIFY(third.handOff({QStringLiteral("KavriApp"), QStringLiteral("kavriapp://third")}));
         QTRY_COMPARE(app.links, (QStringList{Callback, second, QStringLiteral("kavriapp://third")}));
-        QCOMPARE(starts, 2); // once per start that brought a link
+        QCOMPARE(starts, 3); // once per later start, with links or without
     }
 
     void onlyAppLinksAreTakenFromTheSocket()

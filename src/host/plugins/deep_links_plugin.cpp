@@ -152,6 +152,8 @@ bool DeepLinksPlugin::sendLinks(const QStringList &links)
 
     for (const QString &link : links)
         socket.write(link.toUtf8() + '\n');
+    if (links.isEmpty())
+        socket.write("\n"); // a start without links still asks for the window
     while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(WriteTimeoutMs)) {
     }
     socket.disconnectFromServer();
@@ -211,8 +213,10 @@ void DeepLinksPlugin::readLinks(QLocalSocket *socket, bool final)
     if (!m_connections.contains(socket))
         return;
     bool valid = false;
-    while (socket->canReadLine())
-        valid |= deliver(QString::fromUtf8(socket->readLine()).trimmed());
+    while (socket->canReadLine()) {
+        const QString line = QString::fromUtf8(socket->readLine()).trimmed();
+        valid |= line.isEmpty() || deliver(line); // an empty line: a start that brought no link
+    }
     if (final) {
         const QString rest = QString::fromUtf8(socket->readAll()).trimmed();
         if (!rest.isEmpty())
