@@ -2,6 +2,7 @@
 
 #include "jwt.h"
 #include "realtime.h"
+#include "request_guard.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -220,6 +221,17 @@ HttpServer::HttpServer(QObject *parent) : QAbstractHttpServer(parent)
 HttpServer::~HttpServer()
 {
     m_workers.waitForDone();
+}
+
+quint16 HttpServer::listen(const QHostAddress &address, quint16 port)
+{
+    auto *tcp = new GuardedTcpServer(this, this);
+    if (!tcp->listen(address, port)) {
+        delete tcp;
+        return 0;
+    }
+    bind(tcp);
+    return tcp->serverPort();
 }
 
 void HttpServer::addRoute(const QString &prefix, RouteHandler handler)

@@ -99,6 +99,8 @@ class HttpServer : public QAbstractHttpServer
 public:
     explicit HttpServer(QObject *parent = nullptr);
     ~HttpServer() override;
+    // Listens with the request checks in front (hides QAbstractHttpServer::listen); 0 on failure.
+    quint16 listen(const QHostAddress &address, quint16 port);
     void addRoute(const QString &prefix, RouteHandler handler);
     // Runs the routing without a socket (used by tests and by the workers).
     HttpReply dispatch(const HttpRequest &request) const;

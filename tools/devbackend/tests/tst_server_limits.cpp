@@ -7,6 +7,7 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTest>
 #include <QUuid>
 
@@ -43,32 +44,94 @@ class TestServerLimits : public QObject
     BackendClient m_client;
 
 private slots:
-    // Each must be refused with a parse error that shows no SQL, and the server must live on.
+    // Each is refused (a parse error, or 414 where the address alone is too long) with no SQL in
+    // the answer, and the server lives on.
     void deepOrWideRequestsRefused_data()
     {
         QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
         QTest::newRow("select nested 20,000 levels")
-            << (u"/rest/v1/products?select="_qs + enc(repeat(u"a("_qs, 20000) + u"id"_qs + repeat(u")"_qs, 20000)));
+            << (u"/rest/v1/products?select="_qs + enc(repeat(u"a("_qs, 20000) + u"id"_qs + repeat(u")"_qs, 20000))) << 414;
         QTest::newRow("or-tree nested 5,000 levels")
-            << (u"/rest/v1/products?or="_qs + enc(u"("_qs + repeat(u"or("_qs, 5000) + u"id.eq.1"_qs + repeat(u")"_qs, 5001)));
-        QTest::newRow("embeds nested 1,000 levels") << (u"/rest/v1/profiles?select="_qs + enc(nestedEmbeds(1000)));
-        QTest::newRow("embeds one level past the limit") << (u"/rest/v1/profiles?select="_qs + enc(nestedEmbeds(9)));
+            << (u"/rest/v1/products?or="_qs + enc(u"("_qs + repeat(u"or("_qs, 5000) + u"id.eq.1"_qs + repeat(u")"_qs, 5001)))
+            << 414;
+        QTest::newRow("embeds nested 1,000 levels") << (u"/rest/v1/profiles?select="_qs + enc(nestedEmbeds(1000))) << 414;
+        QTest::newRow("select nested 1,000 levels")
+            << (u"/rest/v1/products?select="_qs + enc(repeat(u"a("_qs, 1000) + u"id"_qs + repeat(u")"_qs, 1000))) << 400;
+        QTest::newRow("or-tree nested 500 levels")
+            << (u"/rest/v1/products?or="_qs + enc(u"("_qs + repeat(u"or("_qs, 500) + u"id.eq.1"_qs + repeat(u")"_qs, 501)))
+            << 400;
+        QTest::newRow("embeds one level past the limit") << (u"/rest/v1/profiles?select="_qs + enc(nestedEmbeds(9))) << 400;
         QStringList many;
         for (int i = 0; i < 33; ++i)
             many << QStringLiteral("s%1:profiles(id)").arg(i);
-        QTest::newRow("33 embeds side by side") << (u"/rest/v1/products?select="_qs + enc(u"id,"_qs + many.join(u',')));
+        QTest::newRow("33 embeds side by side") << (u"/rest/v1/products?select="_qs + enc(u"id,"_qs + many.join(u','))) << 400;
         QTest::newRow("logic tree one level past the limit")
-            << (u"/rest/v1/products?or="_qs + enc(u"("_qs + repeat(u"and("_qs, 16) + u"id.eq.1"_qs + repeat(u")"_qs, 17)));
+            << (u"/rest/v1/products?or="_qs + enc(u"("_qs + repeat(u"and("_qs, 16) + u"id.eq.1"_qs + repeat(u")"_qs, 17)))
+            << 400;
     }
     void deepOrWideRequestsRefused()
     {
         QFETCH(QString, path);
+        QFETCH(int, status);
         const auto r = m_client.get(path);
-        QVERIFY2(r.status == 400, qPrintable(r.describe().left(400)));
-        QCOMPARE(r.object().value(u"code"_qs).toString(), QStringLiteral("PGRST100"));
+        QVERIFY2(r.status == status, qPrintable(r.describe().left(400)));
+        if (status == 400)
+            QCOMPARE(r.object().value(u"code").toString(), QStringLiteral("PGRST100"));
         QVERIFY2(!r.body.contains("SELECT") && !r.body.contains("_k1"), r.body.left(400).constData());
         const auto alive = m_client.get(QStringLiteral("/rest/v1/categories?select=id&limit=1"));
         QCOMPARE(alive.status, 200);
+    }
+
+    // Malformed or oversized requests on the wire get an answer saying so, then the connection
+    // closes; nothing reaches a handler.
+    void rawRequestLimits_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("status");
+        const QByteArray key = "apikey: " + BackendClient::publishableKey() + "\r\n";
+        QTest::newRow("raw space in the target")
+            << QByteArray("GET /rest/v1/categories?select=id name HTTP/1.1\r\nHost: x\r\n\r\n") << 400;
+        QTest::newRow("no HTTP version") << QByteArray("GET /rest/v1/categories\r\nHost: x\r\n\r\n") << 400;
+        QTest::newRow("target over 8 KiB")
+            << ("GET /rest/v1/categories?x=eq." + QByteArray(9000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n") << 414;
+        QTest::newRow("headers over 32 KiB")
+            << ("GET /rest/v1/categories HTTP/1.1\r\nHost: x\r\n" + key + "X-Big: " + QByteArray(40000, 'a')
+                + "\r\n\r\n")
+            << 431;
+        QTest::newRow("REST body over 10 MiB")
+            << ("POST /rest/v1/categories HTTP/1.1\r\nHost: x\r\n" + key + "Content-Length: 20000000\r\n\r\n{") << 413;
+        QTest::newRow("chunked body")
+            << ("POST /rest/v1/categories HTTP/1.1\r\nHost: x\r\n" + key + "Transfer-Encoding: chunked\r\n\r\n1\r\n{\r\n")
+            << 411;
+        QTest::newRow("second request on a kept connection too long")
+            << ("GET /rest/v1/categories?select=id&limit=1 HTTP/1.1\r\nHost: x\r\n" + key + "\r\nGET /rest/v1/categories?x="
+                + QByteArray(9000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n")
+            << 414;
+    }
+    void rawRequestLimits()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(int, status);
+        QTcpSocket socket;
+        const QUrl base(m_client.baseUrl());
+        socket.connectToHost(base.host(), quint16(base.port()));
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write(request);
+        QByteArray answer;
+        QElapsedTimer timer;
+        timer.start();
+        while (socket.state() == QAbstractSocket::ConnectedState && timer.elapsed() < 10000) {
+            socket.waitForReadyRead(200);
+            answer += socket.readAll();
+        }
+        answer += socket.readAll();
+        QVERIFY2(socket.state() != QAbstractSocket::ConnectedState, "the connection stays open");
+        // The last answer on the connection is the refusal.
+        const auto at = answer.lastIndexOf("HTTP/1.1 ");
+        QVERIFY2(at >= 0, answer.left(300).constData());
+        QCOMPARE(answer.mid(at + 9, 3).toInt(), status);
+        QVERIFY(answer.contains("Connection: close"));
     }
 
     void logicTreeAtTheLimitStillRuns()
