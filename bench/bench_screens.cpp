@@ -95,9 +95,12 @@ bool waiting(QQuickItem *item)
 {
     if (!item->isVisible())
         return false;
-    const QByteArray type = item->metaObject()->className();
-    if (type.startsWith("Shimmer") || type.startsWith("Spinner"))
-        return true;
+    // A QML file's type is named "<File>_QMLTYPE_<n>"; views built on these count too.
+    for (const QMetaObject *type = item->metaObject(); type != nullptr; type = type->superClass()) {
+        const QByteArray name = type->className();
+        if (name.startsWith("Shimmer_QMLTYPE") || name.startsWith("Spinner_QMLTYPE"))
+            return true;
+    }
     // Loader.Loading and Image.Loading are both 2.
     if ((item->inherits("QQuickLoader") || item->inherits("QQuickImageBase")) && item->property("status").toInt() == 2)
         return true;

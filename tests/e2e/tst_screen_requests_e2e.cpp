@@ -154,7 +154,8 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QVERIFY(counter.waitIdle(300ms, 5s));
-        QVERIFY2(clock.elapsed() >= 100 + 400 + 300, qPrintable(QString::number(clock.elapsed())));
+        // Coarse timers may fire a few per cent early; without the late request this returns at 300.
+        QVERIFY2(clock.elapsed() >= 750, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(counter.take(), QStringList({"GET late"}));
 
         // One still in flight when time runs out: not idle.
@@ -185,10 +186,9 @@ private slots:
         QTRY_COMPARE(f.currentUserId(), BrianId);
         QTRY_VERIFY(f.view.find(QStringLiteral("mainScaffold")));
         QVERIFY(f.counter->waitIdle());
-        // The password grant, then what the sign-in reads of the profile; the shell adds nothing.
-        QCOMPARE(f.counter->take(), QStringList({
-                                        QStringLiteral("POST auth/v1/token?grant_type=password"),
-                                    }));
+        // The password grant, then the profile row made sure of; the shell adds nothing.
+        QCOMPARE(f.counter->take(), QStringList({QStringLiteral("POST auth/v1/token?grant_type=password"),
+                                                 QStringLiteral("POST profiles?on_conflict=id")}));
     }
 
     void scaffoldLoadsAndRevisitsWithoutRequests()
