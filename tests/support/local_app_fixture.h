@@ -9,7 +9,9 @@
 //   QQuickItem *root = f.view.load("features/auth/screens/SimpleLoginScreen.qml");
 //   f.platform.urls().launched                        // what the program opened in the browser
 //   f.platform.emitDeepLink(link)                     // the browser returning to the program
+//   f.counter->waitIdle(); f.counter->take()          // the requests sent so far (counting_transport.h)
 
+#include "support/counting_transport.h"
 #include "support/local_backend.h"
 #include "support/program_parts.h"
 
@@ -20,14 +22,26 @@ namespace kavri::test {
 struct LocalClientPart
 {
     explicit LocalClientPart(engine::PluginRegistry &registry)
-        : client(std::make_unique<backend::BackendClient>(
+        : counter(std::make_shared<CountingTransport>(localBackendUrl()))
+        , client(std::make_unique<backend::BackendClient>(
               backend::BackendConfig(localBackendUrl(), backend::BackendConfig::fromBuild().publishableKey(),
                                      QStringLiteral("kavri-desktop/test")),
-              backend::programDependencies(&registry)))
+              dependencies(registry, counter)))
     {
         runTask(client->start());
     }
+    // Every request of the client passes through it.
+    std::shared_ptr<CountingTransport> counter;
     std::unique_ptr<backend::BackendClient> client;
+
+private:
+    static backend::BackendDependencies dependencies(engine::PluginRegistry &registry,
+                                                     std::shared_ptr<CountingTransport> counter)
+    {
+        backend::BackendDependencies all = backend::programDependencies(&registry);
+        all.transport = std::move(counter);
+        return all;
+    }
 };
 
 class LocalAppFixture : public PlatformParts, public LocalClientPart, public ProgramParts
