@@ -6,6 +6,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kavri::backend {
 
@@ -33,7 +34,7 @@ bool sameBinding(const PostgresChangesFilter &mine, const Json &server)
 {
     return server.is_object() && text(server, "event") == mine.event && text(server, "schema") == mine.schema
            && text(server, "table") == mine.table && text(server, "filter") == mine.filter
-           && server.contains("id") && server["id"].is_number_integer();
+           && server.contains("id") && server["id"].is_number();
 }
 
 } // namespace
@@ -201,7 +202,8 @@ void RealtimeChannel::onJoinReply(const Json &payload)
                    QStringLiteral("mismatch between server and client bindings for postgres changes"));
             return;
         }
-        m_bindings[i].serverId = serverBindings[i]["id"].get<qint64>();
+        // Ids may come as integers or as whole doubles.
+        m_bindings[i].serverId = qint64(std::llround(serverBindings[i]["id"].get<double>()));
     }
     m_state = State::joined;
     m_attempts = 0;
@@ -272,8 +274,8 @@ void RealtimeChannel::deliver(const Json &payload)
     for (const auto &binding : bindings) {
         if (!m_client)
             return;
-        if (!binding.serverId || !ids.is_array()
-            || std::find(ids.begin(), ids.end(), Json(*binding.serverId)) == ids.end())
+        const auto matches = [&](const Json &id) { return id.is_number() && id.get<double>() == double(*binding.serverId); };
+        if (!binding.serverId || !ids.is_array() || std::none_of(ids.begin(), ids.end(), matches))
             continue;
         if (binding.filter.event != QLatin1String("*") && binding.filter.event.toUpper() != change.eventType)
             continue;

@@ -3,6 +3,7 @@
 
 #include "core/backend/realtime_client.h"
 #include "core/backend/row_stream.h"
+#include "core/backend/row_stream_provider.h"
 #include "support/fake_realtime.h"
 #include "support/fake_transport.h"
 
@@ -51,6 +52,12 @@ struct Harness
         return channel;
     }
 };
+
+// Compared as text, so key order counts too.
+QString j(const Json &value)
+{
+    return QString::fromStdString(value.dump());
+}
 
 Json change(const char *type, Json record, Json old = Json::object(), qint64 id = 100)
 {
@@ -104,12 +111,12 @@ private slots:
         h.server.accept();
 
         const Json join = h.server.lastSent("phx_join");
-        QCOMPARE(join["topic"], Json("realtime:room"));
-        QCOMPARE(join["ref"], join["join_ref"]);
-        QCOMPARE(join["payload"].dump(),
+        QCOMPARE(j(join["topic"]), j(Json("realtime:room")));
+        QCOMPARE(j(join["ref"]), j(join["join_ref"]));
+        QCOMPARE(j(join["payload"]), QString(
                  R"({"config":{"broadcast":{"ack":false,"self":false},"presence":{"key":"","enabled":false},)"
                  R"("postgres_changes":[{"event":"*","schema":"public","table":"messages","filter":"room_id=eq.5"}],)"
-                 R"("private":false},"access_token":"user-jwt"})");
+                 R"("private":false},"access_token":"user-jwt"})"));
 
         if (replyStatus == "ok")
             h.server.reply(join, Json{{"postgres_changes", Json::parse(serverBindings.toStdString())}});
@@ -161,10 +168,10 @@ private slots:
                 QVERIFY(h.statuses.isEmpty());
                 h.timers->advance(1);
                 // The late join is left on the server.
-                QCOMPARE(h.server.lastSent("phx_leave")["join_ref"], join["join_ref"]);
+                QCOMPARE(j(h.server.lastSent("phx_leave")["join_ref"]), j(join["join_ref"]));
             } else if (step == "wait") {
                 h.timers->advance(999);
-                QCOMPARE(h.server.lastSent("phx_join"), join);
+                QCOMPARE(j(h.server.lastSent("phx_join")), j(join));
                 h.timers->advance(1);
                 QVERIFY(h.server.lastSent("phx_join")["ref"] != join["ref"]);
             }
@@ -194,7 +201,7 @@ private slots:
 
         h.timers->advance(25'000);
         const Json first = h.server.lastSent("heartbeat", "phoenix");
-        QCOMPARE(first["payload"], Json::object());
+        QCOMPARE(j(first["payload"]), j(Json::object()));
         h.server.reply(first);
         h.timers->advance(25'000);
         QVERIFY(h.server.lastSent("heartbeat", "phoenix")["ref"] != first["ref"]);
@@ -242,14 +249,14 @@ private slots:
         const auto pushed = h.server.sentWith("access_token");
         QCOMPARE(pushed.size(), size_t(2));
         for (const auto &[frame, channel] : {std::pair{pushed[0], a}, std::pair{pushed[1], b}}) {
-            QCOMPARE(frame["topic"].get<std::string>(), channel->topic().toStdString());
-            QCOMPARE(frame["payload"], Json({{"access_token", "jwt-2"}}));
-            QCOMPARE(frame["join_ref"], h.server.lastSent("phx_join", channel->topic())["ref"]);
+            QCOMPARE(j(frame["topic"].get<std::string>()), j(channel->topic().toStdString()));
+            QCOMPARE(j(frame["payload"]), j(Json({{"access_token", "jwt-2"}})));
+            QCOMPARE(j(frame["join_ref"]), j(h.server.lastSent("phx_join", channel->topic())["ref"]));
         }
         // The channel still joining gets the new token with its next join.
         h.server.reply(h.server.lastSent("phx_join", late->topic()), Json::object(), false);
         h.timers->advance(1000);
-        QCOMPARE(h.server.lastSent("phx_join", late->topic())["payload"]["access_token"], Json("jwt-2"));
+        QCOMPARE(j(h.server.lastSent("phx_join", late->topic())["payload"]["access_token"]), j(Json("jwt-2")));
     }
 
     void rowStreamKeepsChangesArrivingDuringItsLoad()
@@ -261,11 +268,11 @@ private slots:
                                       {[&](const Json &rows) { lists << rows; }, {}, {}});
         h.server.accept();
         const Json join = h.server.lastSent("phx_join");
-        QCOMPARE(join["payload"]["config"]["postgres_changes"][0]["filter"], Json("room_id=eq.5"));
+        QCOMPARE(j(join["payload"]["config"]["postgres_changes"][0]["filter"]), j(Json("room_id=eq.5")));
         QVERIFY(join["topic"].get<std::string>().starts_with("realtime:public:messages:"));
         h.server.acceptJoins();
         const QString topic = QString::fromStdString(join["topic"].get<std::string>());
-        const qint64 id = h.server.lastSent("phx_join")["ref"].is_string() ? 100 : 0;
+        const qint64 id = 100; // the fake server's first binding id
         // The snapshot's answer is still on its way.
         h.server.push(topic, "postgres_changes", change("INSERT", {{"id", 3}, {"body", "c"}}, {}, id));
         h.server.push(topic, "postgres_changes", change("UPDATE", {{"id", 1}, {"body", "a2"}}, {{"id", 1}}, id));
@@ -273,17 +280,17 @@ private slots:
         h.server.push(topic, "postgres_changes", change("INSERT", {{"id", 4}}, {}, 555)); // another binding
         QVERIFY(lists.isEmpty());
         QTRY_COMPARE(lists.size(), 1);
-        QCOMPARE(lists[0].dump(), R"([{"id":1,"body":"a2"},{"id":3,"body":"c"}])");
+        QCOMPARE(j(lists[0]), QString(R"([{"id":1,"body":"a2"},{"id":3,"body":"c"}])"));
         QCOMPARE(kavri::test::sentQuery(h.rest.fake().lastRequest()), QStringLiteral("select=*&room_id=eq.5"));
 
         // Live changes: an update of an unknown row appends it, a delete by key removes.
         h.server.push(topic, "postgres_changes", change("UPDATE", {{"id", 9}, {"body", "z"}}, {{"id", 9}}, id));
         h.server.push(topic, "postgres_changes", change("DELETE", {}, {{"id", 3}, {"body", "c"}}, id));
         QCOMPARE(lists.size(), 3);
-        QCOMPARE(lists[2].dump(), R"([{"id":1,"body":"a2"},{"id":9,"body":"z"}])");
+        QCOMPARE(j(lists[2]), QString(R"([{"id":1,"body":"a2"},{"id":9,"body":"z"}])"));
 
         stream->cancel();
-        QCOMPARE(h.server.lastSent("phx_leave")["topic"], Json(topic.toStdString()));
+        QCOMPARE(j(h.server.lastSent("phx_leave")["topic"]), j(Json(topic.toStdString())));
         QVERIFY(h.server.current().closedByClient); // the last channel closes the connection
         QCOMPARE(lists.size(), 3);
     }
@@ -302,14 +309,46 @@ private slots:
         QVERIFY(h.client.channels().empty());
     }
 
+    void aStreamProviderFollowsTheRowsAndLeavesWhenRebuilt()
+    {
+        using namespace kavri::state;
+        Harness h;
+        h.rest.fake().respondJson(200, Json::parse(R"([{"id":1}])"));
+        h.rest.fake().respondJson(200, Json::parse(R"([{"id":1},{"id":2}])"));
+        const StreamProvider<int> countProvider{"countProvider", [&h](Ref &ref, StreamSink<int> sink) {
+            followRowStream<int>(ref, sink, h.client, {QStringLiteral("messages")},
+                                 [](const Json &rows) { return int(rows.size()); });
+        }};
+        ProviderContainer container;
+        auto subscription = container.listen(countProvider, [] {});
+        QCoreApplication::processEvents();
+        h.server.accept();
+        h.server.acceptJoins();
+        QTRY_COMPARE(container.read(countProvider).valueOr(-1), 1);
+        const QString first = h.client.channels().at(0)->topic();
+
+        container.invalidate(countProvider); // the old channel is left, a new one joined
+        QTRY_COMPARE(h.server.sentWith("phx_leave").size(), size_t(1));
+        QCOMPARE(j(h.server.lastSent("phx_leave")["topic"]), j(Json(first.toStdString())));
+        QTRY_COMPARE(h.client.channels().size(), size_t(1));
+        if (!h.server.current().open)
+            h.server.accept();
+        h.server.acceptJoins();
+        QTRY_COMPARE(container.read(countProvider).valueOr(-1), 2);
+    }
+
     void presenceKeepsSeveralMetasPerKeyAndFollowsDiffs()
     {
         Harness h;
         auto channel = h.client.channel(QStringLiteral("typing:c1"));
         QStringList events;
         const auto record = [&](const PresenceEvent &e) {
-            static const char *names[] = {"sync", "join", "leave"};
-            events << QStringLiteral("%1 %2 %3").arg(names[int(e.type)], e.key).arg(e.changedMetas.size()).trimmed();
+            if (e.type == PresenceEventType::sync)
+                events << QStringLiteral("sync");
+            else
+                events << QStringLiteral("%1 %2 %3")
+                              .arg(e.type == PresenceEventType::join ? "join" : "leave", e.key)
+                              .arg(e.changedMetas.size());
         };
         for (auto type : {PresenceEventType::sync, PresenceEventType::join, PresenceEventType::leave})
             channel->onPresence(type, record);
@@ -318,12 +357,12 @@ private slots:
         channel->subscribe();
         h.server.accept();
         const Json join = h.server.lastSent("phx_join");
-        QCOMPARE(join["payload"]["config"]["presence"], Json({{"key", ""}, {"enabled", true}}));
+        QCOMPARE(j(join["payload"]["config"]["presence"]), j(Json({{"key", ""}, {"enabled", true}})));
         QVERIFY(h.server.sentWith("presence").empty());
         h.server.reply(join, Json{{"postgres_changes", Json::array()}});
         const Json track = h.server.lastSent("presence");
-        QCOMPARE(track["payload"], Json({{"type", "presence"}, {"event", "track"}, {"payload", {{"user_id", "me"}}}}));
-        QCOMPARE(track["join_ref"], join["ref"]);
+        QCOMPARE(j(track["payload"]), j(Json({{"type", "presence"}, {"event", "track"}, {"payload", {{"user_id", "me"}}}})));
+        QCOMPARE(j(track["join_ref"]), j(join["ref"]));
 
         const QString topic = channel->topic();
         // A diff before the first state waits for it.
@@ -334,14 +373,14 @@ private slots:
                                                                               {"phx_ref":"r2","user_id":"u1"}]}})"));
         QCOMPARE(events, (QStringList{"join u1 2", "join u2 1", "sync"}));
         QCOMPARE(channel->presenceState().at("u1").size(), size_t(2));
-        QCOMPARE(channel->presenceState().at("u1")[1], Json({{"user_id", "u1"}, {"presence_ref", "r2"}}));
+        QCOMPARE(j(channel->presenceState().at("u1")[1]), j(Json({{"user_id", "u1"}, {"presence_ref", "r2"}})));
 
         events.clear();
         h.server.push(topic, "presence_diff",
                       Json::parse(R"({"joins":{},"leaves":{"u1":{"metas":[{"phx_ref":"r1"}]},"u2":{"metas":[{"phx_ref":"r3"}]}}})"));
         QCOMPARE(events, (QStringList{"leave u1 1", "leave u2 1", "sync"}));
         QCOMPARE(channel->presenceState().size(), size_t(1)); // an emptied key goes
-        QCOMPARE(channel->presenceState().at("u1")[0]["presence_ref"], Json("r2"));
+        QCOMPARE(j(channel->presenceState().at("u1")[0]["presence_ref"]), j(Json("r2")));
 
         // A new state: missing keys leave, new ones join.
         events.clear();
@@ -349,7 +388,7 @@ private slots:
         QCOMPARE(events, (QStringList{"join u3 1", "leave u1 1", "sync"}));
 
         channel->untrack();
-        QCOMPARE(h.server.lastSent("presence")["payload"], Json({{"type", "presence"}, {"event", "untrack"}}));
+        QCOMPARE(j(h.server.lastSent("presence")["payload"]), j(Json({{"type", "presence"}, {"event", "untrack"}})));
         h.client.removeChannel(channel);
         events.clear();
         h.server.push(topic, "presence_state", Json::object()); // after leaving: not heard
