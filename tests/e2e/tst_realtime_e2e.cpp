@@ -59,7 +59,7 @@ private slots:
         auto streamOutsider =
             outsider.client->realtime().stream(query, {[&](const Json &rows) { seenByOutsider << rows; }, {}, {}});
         QTRY_COMPARE_WITH_TIMEOUT(seenByB.size(), 1, 10000); // the first snapshot: no messages yet
-        QCOMPARE(seenByB[0], Json::array());
+        QVERIFY(seenByB[0].is_array() && seenByB[0].empty());
         QTRY_COMPARE_WITH_TIMEOUT(seenByOutsider.size(), 1, 10000);
 
         runTask(a.client->from("messages")
@@ -81,7 +81,7 @@ private slots:
         QCOMPARE(seenByB.back().size(), size_t(2));
         QTest::qWait(300);
         QCOMPARE(seenByOutsider.size(), 1); // the row rules keep the outsider out
-        QCOMPARE(seenByOutsider[0], Json::array());
+        QVERIFY(seenByOutsider[0].is_array() && seenByOutsider[0].empty());
 
         // Presence: what A tracks on the typing channel, B sees.
         auto typingA = a.client->realtime().channel("typing:" + conversationId);
