@@ -39,6 +39,9 @@ BackendClient::BackendClient(BackendConfig config, BackendDependencies dependenc
                                           std::move(dependencies.authOptions));
     m_realtimeListener = m_auth->onAuthStateChange(
         [this](const AuthEvent &event) { m_realtimeToken.onAuthEvent(event); });
+    m_realtime = std::make_unique<RealtimeClient>(m_config.realtimeSocketUrl(), m_config.publishableKey(), this,
+                                                  std::move(dependencies.realtimeOptions));
+    m_realtimeToken.attach(m_realtime.get());
 }
 
 BackendClient::~BackendClient()

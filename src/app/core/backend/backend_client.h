@@ -5,6 +5,7 @@
 #include "core/backend/link_handler.h"
 #include "core/backend/postgrest_client.h"
 #include "core/backend/realtime_auth.h"
+#include "core/backend/realtime_client.h"
 #include "core/backend/session_storage.h"
 #include "core/backend/storage_client.h"
 #include "core/backend/transport.h"
@@ -27,6 +28,7 @@ struct BackendDependencies
     std::shared_ptr<SessionStorage> sessionStorage;
     std::shared_ptr<LinkSource> links; // may be null: no links are watched
     AuthOptions authOptions;
+    RealtimeOptions realtimeOptions; // the realtime socket and timers; the program's by default
 };
 
 // What the program runs on: the network, the platform's secure credential store and its deep links
@@ -34,7 +36,7 @@ struct BackendDependencies
 BackendDependencies programDependencies(kavri::engine::PluginRegistry *registry = nullptr);
 
 // The one client of the backend: auth, REST and remote procedures, storage buckets and the
-// realtime token. Every REST and storage request gets the key and the current access token through
+// realtime connection. Every REST and storage request gets the key and the current access token through
 // authorize().
 class BackendClient : public QObject, public RequestContext
 {
@@ -80,7 +82,12 @@ public:
     // A link that opened the program (the browser returning from a sign-in).
     QCoro::Task<void> handleLink(QUrl link);
 
-    // The realtime connection's token follows the session from now on.
+    // The realtime connection: channels, presence and row streams. Its socket opens with the first
+    // subscribed channel; its token follows the session.
+    RealtimeClient &realtime() { return *m_realtime; }
+
+    // The realtime token follows the session into `realtime` from now on (this client's own
+    // realtime connection by default).
     void setRealtimeAuth(RealtimeAuth *realtime) { m_realtimeToken.attach(realtime); }
     const QString &realtimeAccessToken() const { return m_realtimeToken.token(); }
 
@@ -98,6 +105,7 @@ private:
     std::unique_ptr<AuthClient> m_auth;
     PostgrestClient m_rest;
     StorageClient m_storage;
+    std::unique_ptr<RealtimeClient> m_realtime; // outlives the follower that feeds it
     RealtimeTokenFollower m_realtimeToken;
     Subscription m_realtimeListener;
     bool m_started = false;
