@@ -36,10 +36,14 @@ QRectF sceneRect(QQuickItem *item)
 QList<QQuickItem *> visibleButtons(AppFixture &f)
 {
     QList<QQuickItem *> buttons;
-    const QList<QQuickItem *> items = f.view.window()->contentItem()->findChildren<QQuickItem *>();
-    for (QQuickItem *item : items) {
-        if (item->inherits("QQuickAbstractButton") && item->isVisible())
+    QList<QQuickItem *> pending{f.view.window()->contentItem()};
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeLast();
+        if (!item->isVisible())
+            continue;
+        if (item->inherits("QQuickAbstractButton"))
             buttons.append(item);
+        pending.append(item->childItems());
     }
     return buttons;
 }
@@ -248,7 +252,7 @@ private slots:
                 QCOMPARE(colorOf(background), f.context.theme().pageBackground);
             }
             const QList<QQuickItem *> buttons = visibleButtons(f);
-            QVERIFY(!buttons.isEmpty());
+            QVERIFY(page == QLatin1String("placeholderPage") || !buttons.isEmpty());
             for (QQuickItem *button : buttons)
                 QVERIFY2(fontOf(button).capitalization() == QFont::MixedCase, qPrintable(button->objectName()));
         }

@@ -34,6 +34,10 @@ QObject *openModal(QQuickItem *page, const QUrl &view, const QVariantMap &proper
         return nullptr;
     }
     QQmlComponent component(engine, view);
+    if (component.isError()) {
+        qWarning("showModal: %s", qPrintable(component.errorString()));
+        return nullptr;
+    }
     QVariantMap initial = properties;
     initial.insert(QStringLiteral("parent"), QVariant::fromValue(page));
     QQmlContext *context = qmlContext(page);

@@ -48,7 +48,6 @@ Button {
             font: button.font
         }
         Spinner {
-            objectName: "primaryButtonSpinner"
             anchors.centerIn: parent
             visible: button.busy
             color: AppContext.theme.buttonText

@@ -11,7 +11,7 @@ namespace {
 
 // A hex colour in quotes ("#RGB", "#RRGGBB", "#AARRGGBB") or a colour built from channel numbers.
 const QRegularExpression colourLiteral(
-    QStringLiteral(R"("#(?:[0-9A-Fa-f]{3}|[0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})"|\bQt\.(?:rgba|hsla|hsva)\s*\()"));
+    QStringLiteral(R"re("#(?:[0-9A-Fa-f]{3}|[0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})"|\bQt\.(?:rgba|hsla|hsva)\s*\()re"));
 
 QStringList literalsIn(const QString &text)
 {

@@ -75,7 +75,6 @@ public:
     QQuickItem *root = nullptr;
     QPointer<QQuickItem> page;
 
-private:
     static QCoro::Task<void> wait(Opened &opened, QQuickItem *page, QUrl url, int offer)
     {
         QVariantMap properties;
@@ -158,10 +157,7 @@ private slots:
         ModalsFixture m;
         Opened opened;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^showModal: ")));
-        const QString missing = QStringLiteral("shared/widgets/NoSuchSheet.qml");
-        opened.task = [](Opened &o, QQuickItem *page, QString view) -> QCoro::Task<void> {
-            o.outcome = co_await ui::showModal(page, view);
-        }(opened, m.page, missing);
+        opened.task = ModalsFixture::wait(opened, m.page, ui::moduleView(QStringLiteral("shared/widgets/NoSuchSheet.qml")), 0);
         QVERIFY(opened.outcome.has_value());
         QVERIFY(!opened.outcome->has_value());
     }

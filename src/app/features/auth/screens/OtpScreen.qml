@@ -39,10 +39,13 @@ Page {
         function onLoadingChanged() { root.applyFocus(); }
     }
 
+    Component.onCompleted: root.applyFocus()
+
     // Once more after the navigator has placed the page: it focuses the page's frame on the way.
-    Component.onCompleted: {
-        root.applyFocus();
-        Qt.callLater(root.applyFocus);
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: root.applyFocus()
     }
 
     background: Rectangle {

@@ -452,7 +452,7 @@ private slots:
         QCOMPARE(state->password(), "secret1");
 
         QQuickItem *button = f.view.find("submitButton");
-        QQuickItem *spinner = button->findChild<QQuickItem *>("primaryButtonSpinner");
+        QQuickItem *spinner = button->findChild<QQuickItem *>("spinner");
         QQuickItem *label = button->findChild<QQuickItem *>("primaryButtonLabel");
         QList<bool> enabledSeen;
         QList<bool> spinnerSeen;
@@ -575,12 +575,15 @@ private slots:
     void pageGoneWhileTheResetDialogIsOpen()
     {
         AppFixture f(std::nullopt, QSize(400, 1000));
-        QPointer<QQuickItem> root = f.view.load(QStringLiteral("features/auth/screens/SimpleLoginScreen.qml"));
-        QVERIFY(root);
+        f.router.go(QStringLiteral("/login"));
+        QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
+        QTRY_VERIFY(f.view.find("emailField"));
+        QPointer<QQuickItem> page = f.view.find("simpleLoginScreen");
         QVERIFY(f.view.type("emailField", "ana@example.com"));
         QVERIFY(f.view.click("forgotPasswordLink"));
         QTRY_VERIFY(f.view.find("resetEmailField"));
-        delete root.data();
+        f.router.go(QStringLiteral("/terms"));
+        QTRY_VERIFY(page.isNull());
         f.view.settle(100);
         QCOMPARE(f.backend.fake().requestCount(), 0);
         QVERIFY(!f.context.messages()->shown());
