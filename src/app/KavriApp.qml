@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Controls.Material
 import Kavri
 
@@ -15,8 +16,8 @@ Item {
     LayoutMirroring.enabled: app.mirrored
     LayoutMirroring.childrenInherit: true
     Material.theme: AppContext.dark ? Material.Dark : Material.Light
-    Material.accent: "#7C3AED"
-    Material.primary: "#7C3AED"
+    Material.accent: AppContext.theme.primary
+    Material.primary: AppContext.theme.primary
 
     ResponsiveShell {
         anchors.fill: parent
@@ -44,13 +45,18 @@ Item {
             visible: shell.wide
             color: AppContext.theme.backdrop
         }
-        Item {
+        // A control, so every control inside inherits its font: buttons show their text as
+        // written (Material would upper-case it).
+        Control {
             id: column
             objectName: "appColumn"
             x: shell.wide ? Math.round((shell.width - 600) / 2) : 0
             width: shell.wide ? 600 : shell.width
             height: shell.height
             clip: shell.wide
+            padding: 0
+            focusPolicy: Qt.NoFocus
+            font.capitalization: Font.MixedCase
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "support/app_fixture.h"
 
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 
 using namespace kavri;
@@ -24,6 +25,32 @@ QQuickItem *currentFrame(AppFixture &f)
 {
     auto *navigator = f.view.find(QStringLiteral("rootNavigator"));
     return navigator ? navigator->property("currentItem").value<QQuickItem *>() : nullptr;
+}
+
+QRectF sceneRect(QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// Every button in the window, popups included, that is on screen.
+QList<QQuickItem *> visibleButtons(AppFixture &f)
+{
+    QList<QQuickItem *> buttons;
+    QList<QQuickItem *> pending{f.view.window()->contentItem()};
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeLast();
+        if (!item->isVisible())
+            continue;
+        if (item->inherits("QQuickAbstractButton"))
+            buttons.append(item);
+        pending.append(item->childItems());
+    }
+    return buttons;
+}
+
+QFont fontOf(QQuickItem *item)
+{
+    return item->property("font").value<QFont>();
 }
 
 } // namespace
@@ -158,6 +185,115 @@ private slots:
         QTRY_COMPARE(f.view.textOf(QStringLiteral("placeholderTitle")), QStringLiteral("/seller/u-2"));
         const router::Page page = f.router.top();
         QCOMPARE(page.viewProperties(), (QVariantMap{{"route", "/seller/u-2"}}));
+    }
+
+    // Opened through the router, the code page has its first box focused, every time: digits typed
+    // at once land in it.
+    void codePageFocusesTheFirstBoxOnEveryOpening()
+    {
+        AppFixture f;
+        f.router.go(QStringLiteral("/login"));
+        QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
+        for (int opening = 0; opening < 2; ++opening) {
+            f.router.push(QStringLiteral("/otp"), QStringLiteral("+256700100200"));
+            QTRY_VERIFY(f.view.find(QStringLiteral("otpBox0")));
+            QTRY_VERIFY(!f.view.find(QStringLiteral("rootNavigator"))->property("busy").toBool());
+            QTRY_COMPARE(f.view.window()->activeFocusItem(), f.view.find(QStringLiteral("otpBox0")));
+            QTest::keyClick(f.view.window(), Qt::Key_4, Qt::NoModifier);
+            QCOMPARE(f.view.textOf(QStringLiteral("otpBox0")), QStringLiteral("4"));
+            f.router.pop();
+            QTRY_VERIFY(!f.view.find(QStringLiteral("otpBox0")));
+        }
+    }
+
+    // A bar floats above the tab bar while the shell is the top page, so the tabs stay in reach
+    // (a banner stays until dismissed); above any other page it sits at the bottom.
+    void messageBarsFloatAboveTheTabBar()
+    {
+        AppFixture f(QStringLiteral("user-1"));
+        f.router.go(QStringLiteral("/home"));
+        QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
+        QTRY_VERIFY(f.view.find(QStringLiteral("bottomBar")));
+        f.context.messages()->show(ui::MessageBar::plain(QStringLiteral("New message")).withDuration(0));
+        QQuickItem *bar = f.view.find(QStringLiteral("messageBar"));
+        QVERIFY(bar);
+        const QRectF tabs = sceneRect(f.view.find(QStringLiteral("bottomBar")));
+        QTRY_COMPARE(sceneRect(bar).bottom(), tabs.top() - 16);
+
+        f.router.push(QStringLiteral("/terms"));
+        QTRY_VERIFY(f.view.find(QStringLiteral("termsScreen")) || f.router.top().screen() == "TermsScreen");
+        QTRY_COMPARE(sceneRect(bar).bottom(), 800.0 - 16);
+    }
+
+    // Pages of the router draw on the theme's page colour, and every button of the program shows
+    // its text as written (Material would upper-case it).
+    void pagesTakeTheThemeAndButtonsTheirText_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("placeholder") << QStringLiteral("/seller/u-2") << QStringLiteral("placeholderPage");
+        QTest::newRow("error") << QStringLiteral("/nowhere") << QStringLiteral("routerErrorPage");
+        QTest::newRow("sign-in") << QStringLiteral("/login?addAccount=1") << QStringLiteral("simpleLoginScreen");
+        QTest::newRow("shell") << QStringLiteral("/home") << QStringLiteral("mainScaffold");
+    }
+    void pagesTakeTheThemeAndButtonsTheirText()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, page);
+        for (const bool dark : {false, true}) {
+            AppFixture f(QStringLiteral("user-1"));
+            runTask(f.container.read(themeModeProvider.notifier).set(dark ? ThemeMode::dark : ThemeMode::light));
+            f.router.go(location);
+            QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
+            QTRY_VERIFY(f.view.find(page));
+            if (page == QLatin1String("placeholderPage") || page == QLatin1String("routerErrorPage")) {
+                auto *background = f.view.find(page)->property("background").value<QQuickItem *>();
+                QVERIFY(background);
+                QCOMPARE(colorOf(background), f.context.theme().pageBackground);
+            }
+            const QList<QQuickItem *> buttons = visibleButtons(f);
+            QVERIFY(page == QLatin1String("placeholderPage") || !buttons.isEmpty());
+            for (QQuickItem *button : buttons)
+                QVERIFY2(fontOf(button).capitalization() == QFont::MixedCase, qPrintable(button->objectName()));
+        }
+    }
+
+    void errorPageHomeReadsAsWritten()
+    {
+        AppFixture f;
+        guestMode = true;
+        f.router.go(QStringLiteral("/nowhere"));
+        QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
+        QTRY_VERIFY(f.view.find(QStringLiteral("routerErrorHome")));
+        QQuickItem *home = f.view.find(QStringLiteral("routerErrorHome"));
+        QCOMPARE(home->property("text").toString(), QStringLiteral("Home"));
+        QCOMPARE(fontOf(home).capitalization(), QFont::MixedCase);
+        guestMode = false;
+    }
+
+    // On a wide window a sheet's or dialog's dim covers the 600-wide column, not the backdrop.
+    void modalDimStaysInTheColumn()
+    {
+        AppFixture f(std::nullopt, QSize(1280, 800));
+        f.router.go(QStringLiteral("/login"));
+        QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
+        QTRY_VERIFY(f.view.find(QStringLiteral("forgotPasswordLink")));
+        QVERIFY(f.view.click(QStringLiteral("forgotPasswordLink")));
+        QTRY_VERIFY(f.view.find(QStringLiteral("resetEmailField")));
+        QQuickItem *scrim = f.view.find(QStringLiteral("modalScrim"));
+        QVERIFY(scrim);
+        QCOMPARE(sceneRect(scrim), QRectF(340, 0, 600, 800));
+        // Nothing the popup layer shows reaches beyond the column.
+        QQuickItem *overlay = nullptr;
+        for (QQuickItem *item : f.view.window()->contentItem()->childItems()) {
+            if (item->inherits("QQuickOverlay"))
+                overlay = item;
+        }
+        QVERIFY(overlay);
+        for (QQuickItem *item : overlay->childItems()) {
+            if (item->isVisible())
+                QVERIFY2(QRectF(340, 0, 600, 800).contains(sceneRect(item)), qPrintable(item->metaObject()->className()));
+        }
     }
 };
 

@@ -1,10 +1,15 @@
 import QtQuick
 import QtQuick.Controls
+import Kavri
 
 // The router's page for a location that cannot be shown.
 Page {
     id: errorPage
     objectName: "routerErrorPage"
+
+    background: Rectangle {
+        color: AppContext.theme.pageBackground
+    }
 
     required property string errorText
     signal homeClicked()
@@ -14,7 +19,7 @@ Page {
         width: errorPage.width - 48
         spacing: 16
 
-        Label {
+        KavriText {
             objectName: "routerErrorTitle"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
@@ -22,7 +27,7 @@ Page {
             font.pixelSize: 22
             font.weight: Font.DemiBold
         }
-        Label {
+        KavriText {
             objectName: "routerErrorText"
             width: parent.width
             wrapMode: Text.Wrap

@@ -11,6 +11,16 @@ QColor mix(const QColor &a, const QColor &b, double t)
     return QColor::fromRgbF(channel(a.redF(), b.redF()), channel(a.greenF(), b.greenF()),
                             channel(a.blueF(), b.blueF()), channel(a.alphaF(), b.alphaF()));
 }
+
+// Roles alike in both themes.
+void setCommon(AppTheme &t)
+{
+    t.outlinedText = QColor::fromRgb(0xFF4B5563);
+    t.scrim = QColor::fromRgba(0x66000000);
+    t.focusRing = QColor::fromRgb(palette::accent);
+    t.accentTint = QColor::fromRgba(0x1F7C3AED);
+    t.accentDisabled = QColor::fromRgba(0x667C3AED);
+}
 } // namespace
 
 AppTheme AppTheme::lerp(const AppTheme &a, const AppTheme &b, double t)
@@ -27,7 +37,10 @@ AppTheme AppTheme::lerp(const AppTheme &a, const AppTheme &b, double t)
           &AppTheme::onError, &AppTheme::pageBackground, &AppTheme::appBarBackground, &AppTheme::appBarForeground,
           &AppTheme::card, &AppTheme::inputFill, &AppTheme::inputFocusBorder, &AppTheme::buttonBackground,
           &AppTheme::buttonText, &AppTheme::bottomBarBackground, &AppTheme::bottomBarSelected,
-          &AppTheme::bottomBarUnselected, &AppTheme::backdrop, &AppTheme::text, &AppTheme::mutedText})
+          &AppTheme::bottomBarUnselected, &AppTheme::backdrop, &AppTheme::text, &AppTheme::mutedText, &AppTheme::bodyText,
+          &AppTheme::formBackground, &AppTheme::outlinedBorder, &AppTheme::outlinedText, &AppTheme::divider,
+          &AppTheme::scrim, &AppTheme::focusRing, &AppTheme::accentTint, &AppTheme::accentDisabled,
+          &AppTheme::appBarHairline, &AppTheme::shimmerBase, &AppTheme::shimmerHighlight})
         r.*role = mix(a.*role, b.*role, t);
     return r;
 }
@@ -64,6 +77,14 @@ AppTheme AppTheme::light()
     t.backdrop = QColor::fromRgb(0xFFE5E7EB);
     t.text = QColor::fromRgb(0xFF0A0A0A);
     t.mutedText = QColor::fromRgb(palette::muted);
+    t.bodyText = QColor::fromRgb(0xFF4B5563);
+    t.formBackground = QColor::fromRgb(0xFFFFFFFF);
+    t.outlinedBorder = QColor::fromRgb(0xFFE5E7EB);
+    t.divider = QColor::fromRgb(0xFFE5E7EB);
+    t.appBarHairline = QColor::fromRgba(0x1F000000);
+    t.shimmerBase = QColor::fromRgb(0xFFE5E7EB);
+    t.shimmerHighlight = QColor::fromRgb(palette::lightPage);
+    setCommon(t);
     return t;
 }
 
@@ -99,6 +120,14 @@ AppTheme AppTheme::dark()
     t.backdrop = QColor::fromRgb(palette::darkPage);
     t.text = QColor::fromRgb(0xFFFFFFFF);
     t.mutedText = QColor::fromRgb(palette::muted);
+    t.bodyText = QColor::fromRgb(0xFFE5E7EB);
+    t.formBackground = QColor::fromRgb(palette::darkPage);
+    t.outlinedBorder = QColor::fromRgb(0xFF4B5563);
+    t.divider = QColor::fromRgb(0xFF374151);
+    t.appBarHairline = QColor::fromRgba(0x80000000);
+    t.shimmerBase = QColor::fromRgb(palette::darkSurface);
+    t.shimmerHighlight = QColor::fromRgb(0xFF374151);
+    setCommon(t);
     return t;
 }
 

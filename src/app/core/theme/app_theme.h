@@ -56,11 +56,48 @@ class AppTheme
     // Text on the page: the strongest and the muted one.
     Q_PROPERTY(QColor text MEMBER text CONSTANT)
     Q_PROPERTY(QColor mutedText MEMBER mutedText CONSTANT)
+    // Body text of long reading (legal pages).
+    Q_PROPERTY(QColor bodyText MEMBER bodyText CONSTANT)
+    // Pages of forms (sign-in): white in light, near black in dark.
+    Q_PROPERTY(QColor formBackground MEMBER formBackground CONSTANT)
+    Q_PROPERTY(QColor outlinedBorder MEMBER outlinedBorder CONSTANT)
+    Q_PROPERTY(QColor outlinedText MEMBER outlinedText CONSTANT)
+    Q_PROPERTY(QColor divider MEMBER divider CONSTANT)
+    // Behind modal sheets and dialogs, over the column only.
+    Q_PROPERTY(QColor scrim MEMBER scrim CONSTANT)
+    // The ring around the control that has the keyboard focus.
+    Q_PROPERTY(QColor focusRing MEMBER focusRing CONSTANT)
+    // The accent, faint (icon badges) and faded (a disabled main action).
+    Q_PROPERTY(QColor accentTint MEMBER accentTint CONSTANT)
+    Q_PROPERTY(QColor accentDisabled MEMBER accentDisabled CONSTANT)
+    // The hairline under an app bar while content scrolls under it.
+    Q_PROPERTY(QColor appBarHairline MEMBER appBarHairline CONSTANT)
+    Q_PROPERTY(QColor shimmerBase MEMBER shimmerBase CONSTANT)
+    Q_PROPERTY(QColor shimmerHighlight MEMBER shimmerHighlight CONSTANT)
+    // Fixed in both themes: the dark code page, counters, the verified tick, brand and splash colours.
+    Q_PROPERTY(QColor darkPage MEMBER darkPage CONSTANT)
+    Q_PROPERTY(QColor darkField MEMBER darkField CONSTANT)
+    Q_PROPERTY(QColor onDark MEMBER onDark CONSTANT)
+    Q_PROPERTY(QColor onDarkMuted MEMBER onDarkMuted CONSTANT)
+    Q_PROPERTY(QColor badge MEMBER badge CONSTANT)
+    Q_PROPERTY(QColor verified MEMBER verified CONSTANT)
+    Q_PROPERTY(QColor splashTop MEMBER splashTop CONSTANT)
+    Q_PROPERTY(QColor splashBottom MEMBER splashBottom CONSTANT)
+    Q_PROPERTY(QColor splashGlow MEMBER splashGlow CONSTANT)
+    Q_PROPERTY(QColor googleBlue MEMBER googleBlue CONSTANT)
+    Q_PROPERTY(QColor googleGreen MEMBER googleGreen CONSTANT)
+    Q_PROPERTY(QColor googleYellow MEMBER googleYellow CONSTANT)
+    Q_PROPERTY(QColor googleRed MEMBER googleRed CONSTANT)
     // Sizes shared by the component looks.
     Q_PROPERTY(int cardRadius MEMBER cardRadius CONSTANT)
     Q_PROPERTY(int buttonRadius MEMBER buttonRadius CONSTANT)
     Q_PROPERTY(int buttonHeight MEMBER buttonHeight CONSTANT)
     Q_PROPERTY(int inputRadius MEMBER inputRadius CONSTANT)
+    Q_PROPERTY(int focusRingWidth MEMBER focusRingWidth CONSTANT)
+    Q_PROPERTY(int bottomBarHeight MEMBER bottomBarHeight CONSTANT)
+    // Gaps of a form column: between fields, and between groups.
+    Q_PROPERTY(int formGap MEMBER formGap CONSTANT)
+    Q_PROPERTY(int sectionGap MEMBER sectionGap CONSTANT)
     Q_PROPERTY(QString fontFamily MEMBER fontFamily CONSTANT)
 public:
     static AppTheme light();
@@ -76,10 +113,29 @@ public:
     QColor pageBackground, appBarBackground, appBarForeground, card, inputFill, inputFocusBorder,
         buttonBackground, buttonText, bottomBarBackground, bottomBarSelected, bottomBarUnselected, backdrop,
         text, mutedText;
+    QColor bodyText, formBackground, outlinedBorder, outlinedText, divider, scrim, focusRing, accentTint,
+        accentDisabled, appBarHairline, shimmerBase, shimmerHighlight;
+    QColor darkPage = QColor::fromRgb(palette::darkPage);
+    QColor darkField = QColor::fromRgb(palette::darkSurface);
+    QColor onDark = QColor::fromRgb(0xFFFFFFFF);
+    QColor onDarkMuted = QColor::fromRgba(0x8CFFFFFF);
+    QColor badge = QColor::fromRgb(palette::error);
+    QColor verified = QColor::fromRgb(0xFF1D9BF0);
+    QColor splashTop = QColor::fromRgb(0xFF4C1D95);
+    QColor splashBottom = QColor::fromRgb(0xFF0D0D1A);
+    QColor splashGlow = QColor::fromRgb(0xFF8B5CF6);
+    QColor googleBlue = QColor::fromRgb(0xFF4285F4);
+    QColor googleGreen = QColor::fromRgb(0xFF34A853);
+    QColor googleYellow = QColor::fromRgb(0xFFFBBC05);
+    QColor googleRed = QColor::fromRgb(0xFFEA4335);
     int cardRadius = 16;
     int buttonRadius = 12;
     int buttonHeight = 52;
     int inputRadius = 12;
+    int focusRingWidth = 2;
+    int bottomBarHeight = 56;
+    int formGap = 16;
+    int sectionGap = 24;
     QString fontFamily = QStringLiteral("Inter");
 
 private:

@@ -20,6 +20,7 @@ class MessageBar
     Q_PROPERTY(QString detail MEMBER detail CONSTANT)
     Q_PROPERTY(QColor background MEMBER background CONSTANT)
     Q_PROPERTY(QColor foreground MEMBER foreground CONSTANT)
+    Q_PROPERTY(QColor detailColor MEMBER detailColor CONSTANT)
     Q_PROPERTY(QString icon MEMBER icon CONSTANT)
     Q_PROPERTY(int iconSize MEMBER iconSize CONSTANT)
     Q_PROPERTY(int iconGap MEMBER iconGap CONSTANT)
@@ -58,6 +59,8 @@ public:
     QString detail;
     QColor background = QColor::fromRgb(0xFF323232);
     QColor foreground = QColor::fromRgb(0xFFFFFFFF);
+    // The second line: the foreground at 85 %.
+    QColor detailColor = QColor::fromRgba(0xD9FFFFFF);
     QString icon;
     int iconSize = 20;
     int iconGap = 8;

@@ -77,6 +77,6 @@ Rectangle {
         anchors.right: parent.right
         anchors.top: parent.bottom
         height: 1
-        color: Qt.rgba(0, 0, 0, AppContext.dark ? 0.5 : 0.12)
+        color: AppContext.theme.appBarHairline
     }
 }

@@ -44,7 +44,7 @@ Column {
         anchors.horizontalCenter: parent.horizontalCenter
         visible: logo.showWordmark
         text: "KAVRI"
-        color: "#7C3AED"
+        color: AppContext.theme.primary
         font.family: "Inter"
         font.weight: Font.Black
         font.letterSpacing: 2.0

@@ -39,7 +39,7 @@ Page {
     footer: Rectangle {
         id: bar
         objectName: "bottomBar"
-        implicitHeight: 56
+        implicitHeight: scaffold.theme.bottomBarHeight
         color: scaffold.theme.bottomBarBackground
 
         Row {
@@ -80,12 +80,19 @@ Page {
                 badge: item.index === 3 ? item.shell.badgeText(item.shell.inboxCount) : ""
                 tint: item.tint
             }
+            // Long labels (German, Arabic, Japanese at the narrowest width) shrink a little, then elide.
             Text {
                 objectName: "tabLabel" + item.index
-                anchors.horizontalCenter: parent.horizontalCenter
+                width: item.width - 4
+                horizontalAlignment: Text.AlignHCenter
                 text: item.shell.labels[item.index] ?? ""
+                textFormat: Text.PlainText
                 color: item.tint
                 font.pixelSize: item.selected ? 14 : 12
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 10
+                elide: Text.ElideRight
+                maximumLineCount: 1
             }
         }
     }
@@ -117,14 +124,15 @@ Page {
             width: Math.max(16, badgeText.implicitWidth + 4)
             height: Math.max(16, badgeText.implicitHeight + 4)
             radius: height / 2
-            color: "#EF4444"
+            color: AppContext.theme.badge
 
             Text {
                 id: badgeText
                 objectName: "badgeText"
                 anchors.centerIn: parent
                 text: badged.badge
-                color: "white"
+                textFormat: Text.PlainText
+                color: AppContext.theme.onDark
                 font.pixelSize: 9
                 font.bold: true
             }

@@ -2,13 +2,18 @@ import QtQuick
 import QtQuick.Controls
 import Kavri
 
-// Draws the program's current message bar, floating at the bottom of the area it fills. Swiping
-// the bar sideways dismisses it.
+// Draws the program's current message bar, floating at the bottom of the area it fills, above the
+// tab bar while the tab shell is the top page. Swiping the bar sideways dismisses it. Bar texts
+// come from the backend and from what the user typed: plain text only.
 Item {
     id: host
     objectName: "messageBarHost"
 
     readonly property MessageBars bars: AppContext.messages
+    readonly property bool overTabs: {
+        const pages = AppContext.router.pages;
+        return pages.length > 0 && pages[pages.length - 1].screen === "MainScaffold";
+    }
 
     Rectangle {
         id: bar
@@ -18,7 +23,7 @@ Item {
 
         visible: host.bars.shown
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 16
+        anchors.bottomMargin: 16 + (host.overTabs ? AppContext.theme.bottomBarHeight : 0)
         x: 16 + drag.offset
         width: host.width - 32
         height: row.implicitHeight + 28
@@ -69,6 +74,7 @@ Item {
                     objectName: "messageBarText"
                     width: parent.width
                     text: bar.content.text
+                    textFormat: Text.PlainText
                     color: bar.content.foreground
                     font.pixelSize: bar.content.textSize
                     font.bold: bar.content.boldText
@@ -79,7 +85,8 @@ Item {
                     visible: bar.content.detail.length > 0
                     width: parent.width
                     text: bar.content.detail
-                    color: Qt.rgba(1, 1, 1, 0.85)
+                    textFormat: Text.PlainText
+                    color: bar.content.detailColor
                     font.pixelSize: 12
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -94,6 +101,7 @@ Item {
                 text: bar.content.actionLabel
                 contentItem: Text {
                     text: action.text
+                    textFormat: Text.PlainText
                     color: bar.content.actionColor
                     font.pixelSize: 14
                     font.weight: Font.DemiBold

@@ -2,24 +2,38 @@ import QtQuick
 import QtQuick.Controls
 import Kavri
 
-// The primary action of the theme: accent background, white label (Inter 600, 16), the full width
-// it is given, 52 high, corners of 12. While `busy` it shows a white spinner and takes no taps.
+// The primary action of the theme: accent background, white label (Inter 600, 16 unless the font
+// says otherwise), the full width it is given, 52 high, corners of 12. While `busy` it shows a
+// white spinner and takes no taps.
 Button {
     id: button
     objectName: "primaryButton"
 
     property bool busy: false
+    // Opacity of the background while busy.
+    property real busyOpacity: 1
 
     implicitHeight: AppContext.theme.buttonHeight
     height: AppContext.theme.buttonHeight
     topInset: 0
     bottomInset: 0
     enabled: !button.busy
+    font.family: AppContext.theme.fontFamily
+    font.pixelSize: 16
+    font.weight: Font.DemiBold
+    font.capitalization: Font.MixedCase
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
 
     background: Rectangle {
         radius: AppContext.theme.buttonRadius
         color: AppContext.theme.buttonBackground
-        opacity: button.enabled || button.busy ? 1 : 0.4
+        opacity: button.busy ? button.busyOpacity : button.enabled ? 1 : 0.4
+
+        FocusRing {
+            shown: button.visualFocus
+            radius: AppContext.theme.buttonRadius + 3
+        }
     }
     contentItem: Item {
         implicitHeight: 20
@@ -29,15 +43,14 @@ Button {
             anchors.centerIn: parent
             visible: !button.busy
             text: button.text
+            textFormat: Text.PlainText
             color: AppContext.theme.buttonText
-            font.family: AppContext.theme.fontFamily
-            font.pixelSize: 16
-            font.weight: Font.DemiBold
+            font: button.font
         }
         Spinner {
             anchors.centerIn: parent
             visible: button.busy
-            color: "#FFFFFF"
+            color: AppContext.theme.buttonText
             size: 20
             stroke: 2
         }

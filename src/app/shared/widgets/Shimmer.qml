@@ -10,7 +10,7 @@ Rectangle {
 
     radius: 8
     clip: true
-    color: shimmer.darkTheme ? "#1F2937" : "#E5E7EB"
+    color: AppContext.theme.shimmerBase
 
     Rectangle {
         id: band
@@ -20,7 +20,7 @@ Rectangle {
         gradient: Gradient {
             orientation: Gradient.Horizontal
             GradientStop { position: 0.0; color: "transparent" }
-            GradientStop { position: 0.5; color: shimmer.darkTheme ? "#374151" : "#F3F4F6" }
+            GradientStop { position: 0.5; color: AppContext.theme.shimmerHighlight }
             GradientStop { position: 1.0; color: "transparent" }
         }
         NumberAnimation on x {

@@ -1,11 +1,12 @@
 import QtQuick
+import Kavri
 
 // The small busy indicator: a turning arc in the accent colour (or the colour given).
 Item {
     id: spinner
     objectName: "spinner"
 
-    property color color: "#7C3AED"
+    property color color: AppContext.theme.primary
     property real size: 20
     property real stroke: 2
 

@@ -8,5 +8,5 @@ Icon {
 
     name: "verified"
     size: 16
-    color: "#1D9BF0"
+    color: AppContext.theme.verified
 }

@@ -1,10 +1,9 @@
 #include "shared/widgets/coming_soon.h"
 
-#include <QQmlComponent>
-#include <QQmlContext>
+#include "core/ui/modals.h"
+
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QUrl>
 
 namespace kavri::shared {
 
@@ -18,25 +17,13 @@ void showComingSoon(QQuickItem *page, const QString &featureName)
 {
     if (page == nullptr)
         return;
-    QQmlEngine *engine = qmlEngine(page);
-    if (engine == nullptr) {
+    if (qmlEngine(page) == nullptr) {
         qWarning("showComingSoon: the page was not made by a QML engine");
         return;
     }
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Kavri/shared/widgets/ComingSoonSheet.qml")));
-    QQmlContext *context = qmlContext(page);
-    QObject *sheet = component.createWithInitialProperties(
-        {{QStringLiteral("parent"), QVariant::fromValue(page)},
-         {QStringLiteral("message"), comingSoonMessage(featureName)}},
-        context != nullptr ? context : engine->rootContext());
-    if (sheet == nullptr) {
-        qWarning("showComingSoon: %s", qPrintable(component.errorString()));
-        return;
-    }
-    // The page owns the sheet while it shows; a closed sheet is thrown away.
-    sheet->setParent(page);
-    QObject::connect(sheet, SIGNAL(closed()), sheet, SLOT(deleteLater()));
-    QMetaObject::invokeMethod(sheet, "open");
+    // Nothing waits for its answer: "Got it" and a dismissal both just close it.
+    ui::openModal(page, ui::moduleView(QStringLiteral("shared/widgets/ComingSoonSheet.qml")),
+                  {{QStringLiteral("message"), comingSoonMessage(featureName)}});
 }
 
 void ComingSoon::showComingSoon(QQuickItem *page, const QString &featureName) const

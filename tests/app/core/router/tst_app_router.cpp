@@ -4,6 +4,7 @@
 #include "core/providers/auth_providers.h"
 #include "core/router/app_router.h"
 #include "core/router/screen_views.h"
+#include "support/app_fixture.h"
 #include "support/async.h"
 #include "support/fake_backend.h"
 #include "support/view_harness.h"
@@ -398,7 +399,9 @@ private slots:
 
     void placeholderAndErrorViews()
     {
-        kavri::test::ViewHarness view;
+        // The pages draw in the theme, so they need the program's context.
+        kavri::test::AppFixture f;
+        kavri::test::ViewHarness &view = f.view;
         QVERIFY(view.load(QStringLiteral("core/router/PlaceholderPage.qml"), {{"route", "/seller/u-2"}}));
         QCOMPARE(view.textOf("placeholderTitle"), "/seller/u-2");
 

@@ -7,6 +7,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
 using namespace kavri;
@@ -100,6 +101,33 @@ private slots:
             QTest::mouseMove(f.view.window(), start + QPoint(dx, 0), 5);
         QTest::mouseRelease(f.view.window(), Qt::LeftButton, {}, start + QPoint(300, 0));
         QTRY_VERIFY(!f.context.messages()->shown());
+    }
+
+    // What a bar says comes from the backend or from the user (a typed address, a notification's
+    // title): shown as written, never as markup, and never fetching what markup points at.
+    void barTextsArePlain()
+    {
+        QTcpServer pictureHost;
+        QVERIFY(pictureHost.listen(QHostAddress::LocalHost));
+        const QString picture = QStringLiteral("<img src=\"http://127.0.0.1:%1/r.png\">").arg(pictureHost.serverPort());
+        const QString typed = QStringLiteral("<b>x</b>") + picture + QStringLiteral("@a.b");
+
+        AppFixture f(std::nullopt, QSize(400, 600));
+        QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
+        f.context.messages()->show(MessageBar::plain(QStringLiteral("Password reset link sent to ") + typed)
+                                       .withDetail(QStringLiteral("<i>body</i>") + picture)
+                                       .withAction(QStringLiteral("<u>View</u>"), QColor(0x7C, 0x3A, 0xED)));
+        for (const char *name : {"messageBarText", "messageBarDetail"}) {
+            QQuickItem *text = f.view.find(QLatin1String(name));
+            QVERIFY(text);
+            QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
+        }
+        QCOMPARE(f.view.textOf(QStringLiteral("messageBarText")), QStringLiteral("Password reset link sent to ") + typed);
+        // The rendered line is as long as the literal text, tags included.
+        QQuickItem *text = f.view.find(QStringLiteral("messageBarText"));
+        QVERIFY(text->property("lineCount").toInt() > 1 || text->property("contentWidth").toReal() > 300);
+        QTest::qWait(300);
+        QVERIFY2(!pictureHost.hasPendingConnections(), "the bar fetched a picture");
     }
 };
 

@@ -1,6 +1,7 @@
 // The tab shell: the selected item from the location, the five labels, the inbox badge from the two
 // unread counters, and the banner for a new unread notification.
 
+#include "core/i18n/app_locales.h"
 #include "core/i18n/locale_provider.h"
 #include "features/messaging/providers/unread_count_provider.h"
 #include "features/notifications/providers/notification_providers.h"
@@ -107,6 +108,46 @@ private slots:
         QCOMPARE(s.state->labels(), (QStringList{"Home", "Explore", "Sell", "Inbox", "Profile"}));
         runTask(s.f.container.read(i18n::localeProvider.notifier).set(QStringLiteral("fr")));
         QCOMPARE(s.state->labels().value(3), QStringLiteral("Messages"));
+    }
+
+    // Each language's longest label fits its fifth of the bar or is cut with an ellipsis, at the
+    // narrowest window and at the column's full width.
+    void tabLabelsStayInTheirItem_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("360") << 360;
+        QTest::newRow("600") << 600;
+    }
+    void tabLabelsStayInTheirItem()
+    {
+        QFETCH(int, width);
+        AppFixture f(QStringLiteral("user-1"), QSize(width, 700));
+        f.router.go(QStringLiteral("/home"));
+        QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
+        QTRY_VERIFY(f.view.find(QStringLiteral("tabLabel0")));
+        for (const i18n::AppLocale &locale : i18n::kAppLocales) {
+            runTask(f.container.read(i18n::localeProvider.notifier).set(locale.code()));
+            f.view.settle();
+            // The selected item draws larger, so every item is checked both ways.
+            for (int selected : {0, 4}) {
+                QVERIFY(f.view.click(QStringLiteral("tabItem%1").arg(selected)));
+                f.view.settle();
+                for (int index = 0; index < 5; ++index) {
+                    QQuickItem *item = f.view.find(QStringLiteral("tabItem%1").arg(index));
+                    QQuickItem *label = f.view.find(QStringLiteral("tabLabel%1").arg(index));
+                    QVERIFY(item && label);
+                    const QRectF itemRect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+                    const qreal drawn = std::min(label->property("contentWidth").toReal(), label->width());
+                    const QPointF centre = label->mapToScene(QPointF(label->width() / 2, 0));
+                    const QString what = locale.code() + QLatin1Char(' ') + label->property("text").toString();
+                    QVERIFY2(label->width() <= item->width(), qPrintable(what));
+                    QVERIFY2(label->property("contentWidth").toReal() <= item->width() + 0.5, qPrintable(what));
+                    QVERIFY2(centre.x() - drawn / 2 >= itemRect.left() - 0.5
+                                 && centre.x() + drawn / 2 <= itemRect.right() + 0.5,
+                             qPrintable(what));
+                }
+            }
+        }
     }
 
     void badgeText_data()

@@ -11,8 +11,8 @@ Page {
 
     required property string phone
 
-    readonly property color accent: "#7C3AED"
-    readonly property color muted: "#9CA3AF"
+    readonly property color accent: AppContext.theme.primary
+    readonly property color muted: AppContext.theme.mutedText
 
     // Puts the keyboard focus in the box the State points at (not while the boxes are disabled).
     function applyFocus() {
@@ -41,15 +41,22 @@ Page {
 
     Component.onCompleted: root.applyFocus()
 
+    // Once more after the navigator has placed the page: it focuses the page's frame on the way.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: root.applyFocus()
+    }
+
     background: Rectangle {
-        color: "#0A0A0A"
+        color: AppContext.theme.darkPage
     }
 
     header: Rectangle {
         id: topBar
         objectName: "otpTopBar"
         height: 56
-        color: "#0A0A0A"
+        color: AppContext.theme.darkPage
 
         ToolButton {
             id: backButton
@@ -61,7 +68,7 @@ Page {
             contentItem: Icon {
                 name: "arrow_back_ios_new"
                 size: 20
-                color: "white"
+                color: AppContext.theme.onDark
             }
             // The router keeps the last page, so with nothing below this does nothing.
             onClicked: AppContext.router.pop()
@@ -82,7 +89,7 @@ Page {
             objectName: "otpTitle"
             width: content.width
             text: "Verify your number"
-            color: "white"
+            color: AppContext.theme.onDark
             font.family: AppContext.theme.fontFamily
             font.pixelSize: 28
             font.bold: true
@@ -139,14 +146,14 @@ Page {
                     inputMethodHints: Qt.ImhDigitsOnly
                     horizontalAlignment: TextInput.AlignHCenter
                     verticalAlignment: TextInput.AlignVCenter
-                    color: "white"
+                    color: AppContext.theme.onDark
                     font.family: AppContext.theme.fontFamily
                     font.pixelSize: 22
                     font.bold: true
                     background: Rectangle {
                         objectName: "otpBoxFrame" + box.index
                         radius: AppContext.theme.inputRadius
-                        color: "#1F2937"
+                        color: AppContext.theme.darkField
                         border.width: box.activeFocus ? 2 : 0
                         border.color: root.accent
                     }
@@ -182,7 +189,7 @@ Page {
             background: Rectangle {
                 objectName: "otpVerifyBackground"
                 radius: AppContext.theme.buttonRadius
-                color: verifyButton.enabled ? root.accent : Qt.rgba(root.accent.r, root.accent.g, root.accent.b, 0.4)
+                color: verifyButton.enabled ? root.accent : AppContext.theme.accentDisabled
             }
             contentItem: Item {
                 Text {
@@ -190,7 +197,7 @@ Page {
                     anchors.centerIn: parent
                     visible: !screenState.loading
                     text: "Verify"
-                    color: "white"
+                    color: AppContext.theme.onDark
                     font.family: AppContext.theme.fontFamily
                     font.pixelSize: 16
                     font.weight: Font.DemiBold
@@ -199,7 +206,7 @@ Page {
                     objectName: "otpVerifySpinner"
                     anchors.centerIn: parent
                     visible: screenState.loading
-                    color: "white"
+                    color: AppContext.theme.onDark
                     size: 22
                     stroke: 2
                 }
@@ -232,7 +239,7 @@ Page {
                     id: countdownSeconds
                     objectName: "otpCountdownSeconds"
                     text: screenState.countdown + "s"
-                    color: "white"
+                    color: AppContext.theme.onDark
                     font.family: AppContext.theme.fontFamily
                     font.pixelSize: 14
                     font.weight: Font.DemiBold

@@ -16,8 +16,8 @@ Item {
         id: backgroundGradient
         anchors.fill: parent
         gradient: Gradient {
-            GradientStop { position: 0.0; color: "#4C1D95" }
-            GradientStop { position: 1.0; color: "#0D0D1A" }
+            GradientStop { position: 0.0; color: AppContext.theme.splashTop }
+            GradientStop { position: 1.0; color: AppContext.theme.splashBottom }
         }
     }
 
@@ -78,8 +78,8 @@ Item {
                         y1: 0
                         x2: brand.width
                         y2: 0
-                        GradientStop { position: 0.0; color: "#8B5CF6" }
-                        GradientStop { position: 1.0; color: "white" }
+                        GradientStop { position: 0.0; color: AppContext.theme.splashGlow }
+                        GradientStop { position: 1.0; color: AppContext.theme.onDark }
                     }
                     PathText {
                         x: 0
@@ -103,7 +103,7 @@ Item {
             objectName: "splashTagline"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Buy · Sell · Connect"
-            color: Qt.rgba(1, 1, 1, 0.55)
+            color: AppContext.theme.onDarkMuted
             font.family: AppContext.theme.fontFamily
             font.pixelSize: 13
             font.letterSpacing: 2

@@ -4,9 +4,11 @@
 #include "core/providers/backend_client_provider.h"
 #include "core/providers/platform_providers.h"
 #include "core/ui/app_context.h"
+#include "core/ui/modals.h"
 
 #include <QCoro/QCoroTimer>
 #include <QPointer>
+#include <QQuickItem>
 #include <QUrl>
 
 #include <chrono>
@@ -300,6 +302,24 @@ QCoro::Task<void> SimpleLoginScreenState::runGoogleSignIn()
     // The browser returns to the program by its link; the client completes the sign-in from there.
     if (!opened)
         showFailure(googleFailedMessage());
+}
+
+void SimpleLoginScreenState::askPasswordReset(QQuickItem *page)
+{
+    if (m_context)
+        runAskPasswordReset(page);
+}
+
+QCoro::Task<void> SimpleLoginScreenState::runAskPasswordReset(QQuickItem *page)
+{
+    QPointer<SimpleLoginScreenState> self(this);
+    const QString view = QStringLiteral("features/auth/screens/ResetPasswordDialog.qml");
+    QVariantMap properties;
+    properties.insert(QStringLiteral("email"), resetEmail());
+    const std::optional<QVariant> address = co_await ui::showModal(page, view, properties);
+    if (!self || !address)
+        co_return;
+    sendPasswordReset(address->toString());
 }
 
 void SimpleLoginScreenState::sendPasswordReset(const QString &email)

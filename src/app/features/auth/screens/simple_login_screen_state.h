@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QQmlParserStatus>
+#include <QQuickItem>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -70,6 +71,8 @@ public:
     // The main button.
     Q_INVOKABLE void submit();
     Q_INVOKABLE void signInWithGoogle();
+    // Asks for the address in the reset dialog over `page`, then sends the link to it.
+    Q_INVOKABLE void askPasswordReset(QQuickItem *page);
     // The reset dialog's result; an address without "@" is ignored.
     Q_INVOKABLE void sendPasswordReset(const QString &email);
     Q_INVOKABLE void skip();
@@ -93,6 +96,7 @@ private:
     QCoro::Task<void> runSubmit(QString email, QString password, bool signUp);
     QCoro::Task<void> runGoogleSignIn();
     QCoro::Task<void> runPasswordReset(QString email);
+    QCoro::Task<void> runAskPasswordReset(QQuickItem *page);
 
     ui::AppContext *m_context = nullptr;
     state::ProviderSubscription m_auth;

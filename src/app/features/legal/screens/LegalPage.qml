@@ -23,14 +23,14 @@ Page {
 
     background: Rectangle {
         objectName: "legalBackground"
-        color: legal.dark ? "#0A0A0A" : "#F3F4F6"
+        color: AppContext.theme.pageBackground
     }
 
     header: KavriAppBar {
         objectName: "legalAppBar"
         title: legal.barTitle
         titleWeight: Font.Bold
-        color: legal.dark ? "#1F2937" : "#FFFFFF"
+        color: AppContext.theme.surface
         scrolledUnder: scroller.contentY > 0
     }
 
@@ -60,7 +60,7 @@ Page {
                 font.family: "Inter"
                 font.pixelSize: 22
                 font.weight: Font.ExtraBold
-                color: legal.dark ? "#FFFFFF" : "#0A0A0A"
+                color: AppContext.theme.text
             }
             Text {
                 objectName: "legalMeta"
@@ -70,7 +70,7 @@ Page {
                 textFormat: Text.PlainText
                 font.family: "Inter"
                 font.pixelSize: 12
-                color: "#9CA3AF"
+                color: AppContext.theme.mutedText
             }
             Item {
                 width: 1
@@ -101,7 +101,7 @@ Page {
                         font.family: "Inter"
                         font.pixelSize: 15
                         font.weight: Font.Bold
-                        color: legal.dark ? "#FFFFFF" : "#0A0A0A"
+                        color: AppContext.theme.text
                     }
                     Text {
                         objectName: "legalSectionBody" + sectionItem.index
@@ -113,7 +113,7 @@ Page {
                         lineHeight: 1.65
                         font.family: "Inter"
                         font.pointSize: 13.5 * legal.pointsPerPixel
-                        color: legal.dark ? "#E5E7EB" : "#4B5563"
+                        color: AppContext.theme.bodyText
                     }
                 }
             }

@@ -6,7 +6,9 @@
 #include "support/auth_answers.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
@@ -437,7 +439,7 @@ private slots:
         auto *state = root->findChild<SimpleLoginScreenState *>();
         QVERIFY(state);
         QTRY_VERIFY(f.view.find("submitButton")->isEnabled());
-        QCOMPARE(f.view.textOf("submitLabel"), "Log In");
+        QCOMPARE(f.view.find("submitButton")->property("text").toString(), "Log In");
         QCOMPARE(f.view.textOf("loginTitle"), "Welcome Back");
 
         // The main button reaches the State: empty fields are refused there.
@@ -450,8 +452,8 @@ private slots:
         QCOMPARE(state->password(), "secret1");
 
         QQuickItem *button = f.view.find("submitButton");
-        QQuickItem *spinner = root->findChild<QQuickItem *>("submitSpinner");
-        QQuickItem *label = root->findChild<QQuickItem *>("submitLabel");
+        QQuickItem *spinner = button->findChild<QQuickItem *>("spinner");
+        QQuickItem *label = button->findChild<QQuickItem *>("primaryButtonLabel");
         QList<bool> enabledSeen;
         QList<bool> spinnerSeen;
         QList<bool> labelSeen;
@@ -509,13 +511,82 @@ private slots:
         QVERIFY(f.view.click("modeSwitchLink"));
         QVERIFY(state->signUp());
         QCOMPARE(f.view.textOf("emailField"), QString());
-        QCOMPARE(f.view.textOf("submitLabel"), "Create Account");
+        QCOMPARE(f.view.find("submitButton")->property("text").toString(), "Create Account");
         QVERIFY(!f.view.find("forgotPasswordLink"));
         QVERIFY(state->agreedToTerms());
 
         QVERIFY(f.view.click("skipButton"));
         QVERIFY(guestMode);
         QCOMPARE(f.router.location(), QStringLiteral("/home"));
+    }
+
+    // Desktop habits: Tab walks the page in reading order, Enter in the last field submits, Enter
+    // in the reset dialog sends, Esc closes it without sending.
+    void tabFollowsReadingOrder()
+    {
+        AppFixture f(std::nullopt, QSize(400, 1000));
+        QVERIFY(f.view.load(QStringLiteral("features/auth/screens/SimpleLoginScreen.qml")));
+        QQuickWindow *window = f.view.window();
+        f.view.find("googleButton")->forceActiveFocus(Qt::TabFocusReason);
+        QStringList order{window->activeFocusItem()->objectName()};
+        for (int step = 0; step < 11; ++step) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            order.append(window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString());
+        }
+        QCOMPARE(order, (QStringList{"googleButton", "emailField", "passwordField", "passwordVisibilityToggle",
+                                     "forgotPasswordLink", "submitButton", "termsCheckbox", "termsLink",
+                                     "privacyLink", "modeSwitchLink", "skipButton", "googleButton"}));
+        // The focused button shows the ring.
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(window->activeFocusItem()->objectName(), QStringLiteral("emailField"));
+        QTest::keyClick(window, Qt::Key_Backtab);
+        QVERIFY(f.view.find("googleButton")->property("visualFocus").toBool());
+    }
+
+    void enterSubmitsAndEscCloses()
+    {
+        AppFixture f(std::nullopt, QSize(400, 1000));
+        QVERIFY(f.view.load(QStringLiteral("features/auth/screens/SimpleLoginScreen.qml")));
+        QQuickWindow *window = f.view.window();
+        QVERIFY(f.view.type("emailField", "ana@example.com"));
+        QVERIFY(f.view.type("passwordField", "secret1"));
+        f.view.find("passwordField")->forceActiveFocus();
+        f.backend.fake().respondJson(400, authFailure("invalid_credentials", "Invalid login credentials"));
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE(bar(f).text, QStringLiteral("Wrong email or password."));
+        QCOMPARE(f.backend.fake().requestCount(), 1);
+
+        QVERIFY(f.view.click("forgotPasswordLink"));
+        QTRY_VERIFY(f.view.find("resetEmailField") && f.view.find("resetEmailField")->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!f.view.find("resetEmailField"));
+        f.view.settle(50);
+        QCOMPARE(f.backend.fake().requestCount(), 1);
+
+        QVERIFY(f.view.click("forgotPasswordLink"));
+        QTRY_VERIFY(f.view.find("resetEmailField") && f.view.find("resetEmailField")->hasActiveFocus());
+        f.backend.fake().respondJson(200, Json::object());
+        QTest::keyClick(window, Qt::Key_Enter);
+        QTRY_COMPARE(bar(f).text, QStringLiteral("Password reset link sent to ana@example.com"));
+        QCOMPARE(f.backend.fake().requestCount(), 2);
+    }
+
+    // The page goes while the reset dialog is open: nothing is sent, nothing is shown.
+    void pageGoneWhileTheResetDialogIsOpen()
+    {
+        AppFixture f(std::nullopt, QSize(400, 1000));
+        f.router.go(QStringLiteral("/login"));
+        QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
+        QTRY_VERIFY(f.view.find("emailField"));
+        QPointer<QQuickItem> page = f.view.find("simpleLoginScreen");
+        QVERIFY(f.view.type("emailField", "ana@example.com"));
+        QVERIFY(f.view.click("forgotPasswordLink"));
+        QTRY_VERIFY(f.view.find("resetEmailField"));
+        f.router.go(QStringLiteral("/terms"));
+        QTRY_VERIFY(page.isNull());
+        f.view.settle(100);
+        QCOMPARE(f.backend.fake().requestCount(), 0);
+        QVERIFY(!f.context.messages()->shown());
     }
 
     void resetDialogStartsFromTheFieldAndHandsOverItsText()
