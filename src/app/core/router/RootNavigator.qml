@@ -29,8 +29,7 @@ StackView {
     // Applies the router's steps; what they are is decided in C++.
     function sync() {
         const steps = navigator.router.navigatorSteps(navigator.shownSerials());
-        for (const value of steps) {
-            const step = value as navigatorStep;
+        for (const step of steps) {
             if (step.kind === "keep")
                 navigator.frameAt(step.index).page = step.page;
             else if (step.kind === "popTo")

@@ -565,8 +565,14 @@ typename Selection<P, F>::Value Ref::watch(const Selection<P, F> &selection)
     using S = typename P::State;
     auto target = m_container.stateElement(selection.provider());
     target->ensureFresh();
-    auto selected = selection.pick(target->value());
     auto self = m_element.lock();
+    if (target->hasFailed()) {
+        // Nothing to select from: any change of the failed provider rebuilds this one.
+        if (self && isCurrent())
+            self->addDependency(target.get(), false);
+        target->value();
+    }
+    auto selected = selection.pick(target->value());
     if (self && isCurrent()) {
         self->addDependency(target.get(), false, true);
         std::weak_ptr<detail::ElementBase> weakSelf = self;

@@ -154,9 +154,12 @@ private slots:
         QStringList log;
         recordSignals(model, log);
 
+        QSignalSpy state(&model, &ui::KeyedListModel::stateChanged);
         serverItems = items(after);
         model.refresh();
-        QTRY_VERIFY(!model.refreshing());
+        // Refreshing, then the new list.
+        QTRY_COMPARE(state.size(), 2);
+        QVERIFY(!model.refreshing());
         QCOMPARE(log, told);
 
         const QList<Item> expected = items(after);
