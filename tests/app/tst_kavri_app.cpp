@@ -141,6 +141,37 @@ private slots:
         QVERIFY(!mirrored());
     }
 
+    // Alt+Left and the mouse's back button go back where the page shows a back control.
+    void backGesturesFollowTheBackControl()
+    {
+        AppFixture f;
+        f.router.go(QStringLiteral("/login"));
+        QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
+        auto *navigator = f.view.find(QStringLiteral("rootNavigator"));
+        const auto settle = [&] { QTRY_VERIFY(!navigator->property("busy").toBool()); };
+
+        f.router.push(QStringLiteral("/terms"));
+        settle();
+        QTest::keyClick(f.view.window(), Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(f.router.stack().size(), 1);
+        settle();
+
+        f.router.push(QStringLiteral("/privacy"));
+        settle();
+        QTest::mouseClick(f.view.window(), Qt::BackButton, {}, QPoint(200, 400));
+        QCOMPARE(f.router.stack().size(), 1);
+        settle();
+
+        // The sign-in page has no back control: nothing happens on it, even with a page below.
+        f.router.go(QStringLiteral("/terms"));
+        f.router.push(QStringLiteral("/login"));
+        settle();
+        QTRY_VERIFY(f.view.find(QStringLiteral("simpleLoginScreen")));
+        QTest::keyClick(f.view.window(), Qt::Key_Left, Qt::AltModifier);
+        QTest::mouseClick(f.view.window(), Qt::BackButton, {}, QPoint(200, 400));
+        QCOMPARE(f.router.stack().size(), 2);
+    }
+
     void navigatorFollowsTheRouter()
     {
         AppFixture f;

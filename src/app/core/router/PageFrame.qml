@@ -1,14 +1,29 @@
 import QtQml
 import QtQuick
+import QtQuick.Controls
 import Kavri
 
 // One page of the root navigator: builds the page's screen from its view and arguments. The router
-// hands a kept page (same serial) its new value, so the shell sees its new tab.
+// hands a kept page (same serial) its new value, so the shell sees its new tab. Alt+Left and the
+// mouse's back button go back on the top page where it shows a back control.
 Item {
     id: frame
 
     property routerPage page
     readonly property int serial: frame.page.serial
+    readonly property bool onTop: frame.StackView.status === StackView.Active
+
+    Shortcut {
+        sequences: ["Alt+Left"]
+        enabled: frame.onTop
+        onActivated: BackNavigation.goBack(frame)
+    }
+
+    TapHandler {
+        acceptedButtons: Qt.BackButton
+        enabled: frame.onTop
+        onTapped: BackNavigation.goBack(frame)
+    }
 
     Loader {
         id: screen

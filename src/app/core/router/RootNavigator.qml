@@ -19,39 +19,27 @@ StackView {
         return navigator.get(index, StackView.DontLoad) as PageFrame;
     }
 
+    function shownSerials() {
+        const serials = [];
+        for (let i = 0; i < navigator.depth; ++i)
+            serials.push(navigator.frameAt(i).serial);
+        return serials;
+    }
+
+    // Applies the router's steps; what they are is decided in C++.
     function sync() {
-        const pages = navigator.router.pages;
-        let kept = 0;
-        while (kept < navigator.depth && kept < pages.length && navigator.frameAt(kept).serial === pages[kept].serial) {
-            navigator.frameAt(kept).page = pages[kept];
-            ++kept;
-        }
-        if (kept === navigator.depth && kept === pages.length)
-            return;
-        if (kept === pages.length) {
-            navigator.pop(navigator.get(kept - 1), StackView.PopTransition);
-            return;
-        }
-        const last = pages.length - 1;
-        if (kept === navigator.depth) {
-            for (let i = kept; i <= last; ++i) {
-                const slide = i === last && pages[i].animated && navigator.depth > 0;
-                navigator.push(navigator.frameComponent, {page: pages[i]},
-                               slide ? StackView.PushTransition : StackView.Immediate);
-            }
-            return;
-        }
-        // Rebuilt above the kept pages: the first new page replaces what stood there.
-        if (navigator.depth > kept + 1)
-            navigator.pop(navigator.get(kept), StackView.Immediate);
-        for (let i = kept; i <= last; ++i) {
-            const slide = i === last && pages[i].animated;
-            if (i === kept)
-                navigator.replace(navigator.currentItem, navigator.frameComponent, {page: pages[i]},
-                                  slide ? StackView.ReplaceTransition : StackView.Immediate);
-            else
-                navigator.push(navigator.frameComponent, {page: pages[i]},
-                               slide ? StackView.PushTransition : StackView.Immediate);
+        const steps = navigator.router.navigatorSteps(navigator.shownSerials());
+        for (const step of steps) {
+            if (step.kind === "keep")
+                navigator.frameAt(step.index).page = step.page;
+            else if (step.kind === "popTo")
+                navigator.pop(navigator.get(step.index), step.animated ? StackView.PopTransition : StackView.Immediate);
+            else if (step.kind === "push")
+                navigator.push(navigator.frameComponent, {page: step.page},
+                               step.animated ? StackView.PushTransition : StackView.Immediate);
+            else if (step.kind === "replace")
+                navigator.replace(navigator.currentItem, navigator.frameComponent, {page: step.page},
+                                  step.animated ? StackView.ReplaceTransition : StackView.Immediate);
         }
     }
 

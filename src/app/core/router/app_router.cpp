@@ -1,5 +1,7 @@
 #include "core/router/app_router.h"
 
+#include "core/router/navigator_steps.h"
+
 #include "core/backend/backend_client.h"
 #include "core/providers/auth_providers.h"
 #include "core/router/route_table.h"
@@ -243,6 +245,14 @@ void AppRouter::refresh()
     const QString target = resolve(location(), &redirected);
     if (redirected)
         setStack({pageFor(target, QVariant())});
+}
+
+QVariantList AppRouter::navigatorSteps(const QList<int> &shownSerials) const
+{
+    QVariantList steps;
+    for (const NavigatorStep &step : router::navigatorSteps(shownSerials, m_stack))
+        steps.append(QVariant::fromValue(step));
+    return steps;
 }
 
 QVariantList AppRouter::pageList() const

@@ -64,6 +64,8 @@ public:
     // Removes the top page; the last page stays.
     Q_INVOKABLE void pop();
     bool canPop() const { return m_stack.size() > 1; }
+    // What the root navigator does to show the stack, given its frames' serials (NavigatorStep values).
+    Q_INVOKABLE QVariantList navigatorSteps(const QList<int> &shownSerials) const;
     // The error page's "Home" button.
     Q_INVOKABLE void leaveErrorPage();
 

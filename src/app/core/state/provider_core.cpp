@@ -145,14 +145,16 @@ void ElementBase::invalidate(BuildReason reason)
     m_container.scheduleRebuild(this);
 }
 
-void ElementBase::addDependency(ElementBase *dependency, bool futureOnly)
+void ElementBase::addDependency(ElementBase *dependency, bool futureOnly, bool selective)
 {
     for (ElementBase *existing : m_dependencies) {
         if (existing != dependency)
             continue;
         for (auto &dependent : dependency->m_dependents) {
-            if (dependent.element == this)
+            if (dependent.element == this) {
                 dependent.futureOnly = dependent.futureOnly && futureOnly;
+                dependent.selective = dependent.selective && selective;
+            }
         }
         return;
     }
@@ -166,7 +168,7 @@ void ElementBase::addDependency(ElementBase *dependency, bool futureOnly)
             ("Circular dependency between providers: " + names.join(QStringLiteral(" -> "))).toStdString());
     }
     m_dependencies.push_back(dependency);
-    dependency->m_dependents.push_back({this, futureOnly});
+    dependency->m_dependents.push_back({this, futureOnly, selective});
 }
 
 void ElementBase::addBuildListener(std::weak_ptr<ElementBase> target, quint64 id)
@@ -186,10 +188,12 @@ void ElementBase::unlinkDependencies()
     }
 }
 
-void ElementBase::dependencyChanged(bool completesRun)
+void ElementBase::dependencyChanged(bool completesRun, bool failed)
 {
     const auto dependents = m_dependents;
     for (const Dependent &dependent : dependents) {
+        if (dependent.selective && !failed)
+            continue;
         if (!dependent.futureOnly || !completesRun)
             dependent.element->invalidate(BuildReason::DependencyChanged);
     }

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <concepts>
 #include <coroutine>
 #include <functional>
 #include <memory>
@@ -143,8 +144,9 @@ public:
     std::shared_ptr<Ref> currentRef() const { return m_ref; }
 
     // Dependency edges: `this` watches `dependency`. A future-only edge is not marked stale when the
-    // dependency finishes the run the dependent awaits.
-    void addDependency(ElementBase *dependency, bool futureOnly);
+    // dependency finishes the run the dependent awaits; a selective edge only when its listener (which
+    // compares the selected part) says so, or when the dependency fails.
+    void addDependency(ElementBase *dependency, bool futureOnly, bool selective = false);
     void addBuildListener(std::weak_ptr<ElementBase> target, quint64 id);
     void addDisposeAction(std::function<void()> action) { m_disposeActions.push_back(std::move(action)); }
 
@@ -158,7 +160,8 @@ protected:
     virtual void performBuild(BuildReason reason) = 0;
     virtual void onDisposed() {}
     // Marks dependents stale after a change; `completesRun` = an async run just finished.
-    void dependencyChanged(bool completesRun);
+    // `failed` reaches selective dependents too, which see no listener call for an error.
+    void dependencyChanged(bool completesRun, bool failed = false);
     void wakeWaiters();
 
 private:
@@ -185,6 +188,7 @@ private:
     {
         ElementBase *element;
         bool futureOnly;
+        bool selective;
     };
     std::vector<Dependent> m_dependents;
     std::vector<std::pair<std::weak_ptr<ElementBase>, quint64>> m_buildListeners;
@@ -228,7 +232,7 @@ public:
     void setError(std::exception_ptr error)
     {
         m_error = std::move(error);
-        dependencyChanged(false);
+        dependencyChanged(false, true);
     }
 
     quint64 addListener(quint64 id, Listener listener)
@@ -296,6 +300,25 @@ concept ListenerFor = std::is_invocable_v<F &, const std::optional<S> &, const S
 
 } // namespace detail
 
+// A part of a provider's value: `provider.select(fn)`. Watching or listening to it reacts only when
+// the part changes (compared with ==), not on every change of the whole value.
+template<typename P, typename F>
+class Selection
+{
+public:
+    using Provider = P;
+    using Value = std::decay_t<std::invoke_result_t<const F &, const typename P::State &>>;
+    static_assert(std::equality_comparable<Value>, "a selected value must be comparable with ==");
+
+    Selection(const P &provider, F pick) : m_provider(provider), m_pick(std::move(pick)) {}
+    const P &provider() const { return m_provider; }
+    Value pick(const typename P::State &state) const { return std::invoke(m_pick, state); }
+
+private:
+    const P &m_provider;
+    F m_pick;
+};
+
 // RAII handle of a listener registered on a container: unsubscribes when destroyed or closed.
 // While it is active the provider counts as watched.
 class ProviderSubscription
@@ -338,6 +361,10 @@ public:
     // The provider's current value, and a dependency: this provider is rebuilt when it changes.
     template<typename P>
     typename P::State watch(const P &provider);
+    // A part of the provider's value, and a dependency on that part only: this provider is rebuilt
+    // when the part changes (or the provider fails), not when something else in the value does.
+    template<typename P, typename F>
+    typename Selection<P, F>::Value watch(const Selection<P, F> &selection);
     // The provider's current value, without a dependency.
     template<typename P>
     typename P::State read(const P &provider);
@@ -395,6 +422,12 @@ public:
     template<typename P, typename F>
         requires detail::ListenerFor<typename P::State, F>
     [[nodiscard]] ProviderSubscription listen(const P &provider, F callback, bool fireImmediately = false);
+    // Calls `callback` only when the selected part changes: (previous, next) of the part, (next) or
+    // (). With `fireImmediately` it is called at once with no previous value.
+    template<typename P, typename F, typename C>
+        requires detail::ListenerFor<typename Selection<P, F>::Value, C>
+    [[nodiscard]] ProviderSubscription listen(const Selection<P, F> &selection, C callback,
+                                              bool fireImmediately = false);
     // The same, delivered to `receiver` (a member function, e.g. a signal, or a functor) for as long
     // as the receiver exists.
     template<typename P, typename Receiver, typename Slot>
@@ -526,6 +559,35 @@ typename P::State Ref::watch(const P &provider)
     return dependOn(provider, false)->value();
 }
 
+template<typename P, typename F>
+typename Selection<P, F>::Value Ref::watch(const Selection<P, F> &selection)
+{
+    using S = typename P::State;
+    auto target = m_container.stateElement(selection.provider());
+    target->ensureFresh();
+    auto self = m_element.lock();
+    if (target->hasFailed()) {
+        // Nothing to select from: any change of the failed provider rebuilds this one.
+        if (self && isCurrent())
+            self->addDependency(target.get(), false);
+        target->value();
+    }
+    auto selected = selection.pick(target->value());
+    if (self && isCurrent()) {
+        self->addDependency(target.get(), false, true);
+        std::weak_ptr<detail::ElementBase> weakSelf = self;
+        const quint64 generation = m_generation;
+        const quint64 id = target->addListener(
+            m_container.nextId(), [weakSelf, generation, selection, selected](const std::optional<S> &, const S &next) {
+                auto element = weakSelf.lock();
+                if (element && element->generation() == generation && !(selection.pick(next) == selected))
+                    element->invalidate(BuildReason::DependencyChanged);
+            });
+        self->addBuildListener(target, id);
+    }
+    return selected;
+}
+
 template<typename P>
 typename P::State Ref::read(const P &provider)
 {
@@ -604,6 +666,30 @@ ProviderSubscription ProviderContainer::listen(const P &provider, F callback, bo
     ProviderSubscription subscription(target, id);
     if (fireImmediately)
         target->callWithCurrent(listener);
+    return subscription;
+}
+
+template<typename P, typename F, typename C>
+    requires detail::ListenerFor<typename Selection<P, F>::Value, C>
+ProviderSubscription ProviderContainer::listen(const Selection<P, F> &selection, C callback, bool fireImmediately)
+{
+    using S = typename P::State;
+    using V = typename Selection<P, F>::Value;
+    auto target = stateElement(selection.provider());
+    target->ensureFresh();
+    auto last = std::make_shared<std::optional<V>>();
+    if (target->hasState() && !target->hasFailed())
+        *last = selection.pick(target->rawState());
+    auto listener = detail::adaptListener<V>(std::move(callback));
+    auto subscription = listen(selection.provider(), [selection, last, listener](const S &next) {
+        V now = selection.pick(next);
+        if (*last && **last == now)
+            return;
+        const std::optional<V> previous = std::exchange(*last, now);
+        listener(previous, now);
+    });
+    if (fireImmediately && *last)
+        listener(std::nullopt, **last);
     return subscription;
 }
 

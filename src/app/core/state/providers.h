@@ -89,6 +89,12 @@ public:
         return overrideWith([value](Ref &) { return value; });
     }
     Override overrideWith(Build build) const { return detail::substituteWith(*this, std::move(build)); }
+    // A part of the value: ref.watch(provider.select(fn)) reacts only when fn's result changes.
+    template<typename F>
+    Selection<Provider, F> select(F pick) const
+    {
+        return Selection<Provider, F>(*this, std::move(pick));
+    }
 
     const Build &build() const { return m_build; }
     std::shared_ptr<detail::ElementBase> createElement(ProviderContainer &container,
@@ -165,6 +171,12 @@ public:
 
     // Tests put a fake notifier in place.
     Override overrideWith(Factory factory) const { return substituteWith(*this, std::move(factory)); }
+    // A part of the value: ref.watch(provider.select(fn)) reacts only when fn's result changes.
+    template<typename F>
+    Selection<BasicNotifierProvider, F> select(F pick) const
+    {
+        return Selection<BasicNotifierProvider, F>(*this, std::move(pick));
+    }
 
     const Factory &factory() const { return m_factory; }
     std::shared_ptr<ElementBase> createElement(ProviderContainer &container,
@@ -198,8 +210,8 @@ template<typename N>
 using NotifierProvider = detail::BasicNotifierProvider<N, detail::NotifierElement<N>>;
 
 // ---------------------------------------------------------------------------------------------
-// State cell: a value that screens set directly. Setting a value equal to the current one still
-// notifies (a tap on the chip already chosen loads again).
+// State cell: a value that screens set directly. Setting a value equal to the current one does
+// nothing (a tap on the chip already chosen, a place detected again, reloads nothing).
 
 template<typename T>
 class StateController : public Notifier<T>
@@ -207,6 +219,15 @@ class StateController : public Notifier<T>
 public:
     explicit StateController(std::function<T(Ref &)> initial) : m_initial(std::move(initial)) {}
     T build() override { return m_initial(this->ref()); }
+    void setState(T next)
+    {
+        if constexpr (std::equality_comparable<T>) {
+            auto element = this->mountedElement();
+            if (element && element->hasState() && !element->hasFailed() && element->rawState() == next)
+                return;
+        }
+        Notifier<T>::setState(std::move(next));
+    }
     template<typename F>
     void update(F change)
     {
@@ -263,6 +284,12 @@ public:
         return overrideWith([value](Ref &) { return detail::readyTask<T>(value); });
     }
     Override overrideWith(Build build) const { return detail::substituteWith(*this, std::move(build)); }
+    // A part of the value: ref.watch(provider.select(fn)) reacts only when fn's result changes.
+    template<typename F>
+    Selection<FutureProvider, F> select(F pick) const
+    {
+        return Selection<FutureProvider, F>(*this, std::move(pick));
+    }
 
     const Build &build() const { return m_build; }
     std::shared_ptr<detail::ElementBase> createElement(ProviderContainer &container,
@@ -330,6 +357,12 @@ public:
     }
 
     const Build &syncBuild() const { return m_build; }
+    // A part of the value: ref.watch(provider.select(fn)) reacts only when fn's result changes.
+    template<typename F>
+    Selection<StreamProvider, F> select(F pick) const
+    {
+        return Selection<StreamProvider, F>(*this, std::move(pick));
+    }
     const AsyncBuild &asyncBuild() const { return m_asyncBuild; }
     std::shared_ptr<detail::ElementBase> createElement(ProviderContainer &container,
                                                        const ProviderBase &origin) const override;

@@ -34,6 +34,8 @@ Rectangle {
         width: 48
         height: 48
         Accessible.name: "Back"
+        // Alt+Left and the mouse's back button do what this does.
+        readonly property bool backControl: true
         contentItem: Icon {
             name: "arrow_back"
             size: 24

@@ -78,6 +78,7 @@ Page {
                 icon: item.shell.iconFor(item.index, item.selected)
                 // Only the inbox carries a count.
                 badge: item.index === 3 ? item.shell.badgeText(item.shell.inboxCount) : ""
+                shell: item.shell
                 tint: item.tint
             }
             // Long labels (German, Arabic, Japanese at the narrowest width) shrink a little, then elide.
@@ -104,7 +105,10 @@ Page {
         property string icon
         // The count as the badge shows it; empty: no badge.
         property string badge
+        property MainScaffoldState shell
         property color tint
+        readonly property rect badgeRect: badged.shell.badgeRect(Qt.size(badged.width, badged.height),
+                                                                 Qt.size(badgeText.implicitWidth, badgeText.implicitHeight))
 
         implicitWidth: 24
         implicitHeight: 24
@@ -118,11 +122,10 @@ Page {
         Rectangle {
             objectName: "badge"
             visible: badged.badge.length > 0
-            // 4 above the icon, its right edge 6 beyond the icon's.
-            x: badged.width + 6 - width
-            y: -4
-            width: Math.max(16, badgeText.implicitWidth + 4)
-            height: Math.max(16, badgeText.implicitHeight + 4)
+            x: badged.badgeRect.x
+            y: badged.badgeRect.y
+            width: badged.badgeRect.width
+            height: badged.badgeRect.height
             radius: height / 2
             color: AppContext.theme.badge
 

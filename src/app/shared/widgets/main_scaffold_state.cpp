@@ -5,6 +5,7 @@
 #include "features/messaging/providers/unread_count_provider.h"
 #include "features/notifications/providers/notification_providers.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kavri::shell {
@@ -36,49 +37,38 @@ int countOf(const state::AsyncValue<int> &value)
 } // namespace
 
 MainScaffoldState::MainScaffoldState(QObject *parent)
-    : QObject(parent)
+    : ui::ScreenState(parent)
 {
 }
 
 MainScaffoldState::MainScaffoldState(ui::AppContext &context, QObject *parent)
-    : QObject(parent)
+    : ui::ScreenState(parent)
 {
-    attach(&context);
+    attach(context);
 }
 
 MainScaffoldState::~MainScaffoldState() = default;
 
-void MainScaffoldState::componentComplete()
+void MainScaffoldState::started()
 {
-    if (m_context == nullptr)
-        attach(ui::AppContext::of(this));
-}
-
-void MainScaffoldState::attach(ui::AppContext *context)
-{
-    if (context == nullptr)
-        return;
-    m_context = context;
-    state::ProviderContainer &container = context->container();
-    connect(context->router(), &router::AppRouter::pagesChanged, this, &MainScaffoldState::selectedIndexChanged);
+    state::ProviderContainer &container = this->container();
+    connect(&router(), &router::AppRouter::pagesChanged, this, &MainScaffoldState::selectedIndexChanged);
     m_translate = container.listen(i18n::translateProvider, this, &MainScaffoldState::labelsChanged);
     m_unreadChats = container.listen(messaging::unreadCountProvider, this, &MainScaffoldState::inboxCountChanged);
     m_unreadNotifications =
         container.listen(notifications::unreadNotificationsProvider, this, &MainScaffoldState::inboxCountChanged);
     using Latest = state::AsyncValue<std::optional<notifications::NotificationModel>>;
-    QPointer<MainScaffoldState> self(this);
-    m_latest = container.listen(notifications::latestNotificationProvider,
-                                [self](const std::optional<Latest> &previous, const Latest &next) {
-                                    if (!self)
-                                        return;
-                                    std::optional<notifications::NotificationModel> before;
-                                    if (previous && previous->valueOrNull())
-                                        before = *previous->valueOrNull();
-                                    std::optional<notifications::NotificationModel> after;
-                                    if (next.valueOrNull())
-                                        after = *next.valueOrNull();
-                                    self->onLatestNotification(previous ? &before : nullptr, after);
-                                });
+    m_latest = container.listen(
+        notifications::latestNotificationProvider, this,
+        [](MainScaffoldState *self, const std::optional<Latest> &previous, const Latest &next) {
+            std::optional<notifications::NotificationModel> before;
+            if (previous && previous->valueOrNull())
+                before = *previous->valueOrNull();
+            std::optional<notifications::NotificationModel> after;
+            if (next.valueOrNull())
+                after = *next.valueOrNull();
+            self->onLatestNotification(previous ? &before : nullptr, after);
+        });
     Q_EMIT selectedIndexChanged();
     Q_EMIT labelsChanged();
     Q_EMIT inboxCountChanged();
@@ -109,6 +99,13 @@ QString MainScaffoldState::badgeTextFor(int count)
     return QString::number(count);
 }
 
+QRectF MainScaffoldState::badgeRectFor(QSizeF iconSize, QSizeF textSize)
+{
+    const qreal width = std::max(16.0, textSize.width() + 4);
+    const qreal height = std::max(16.0, textSize.height() + 4);
+    return QRectF(iconSize.width() + 6 - width, -4, width, height);
+}
+
 QString MainScaffoldState::iconOf(int index, bool selected)
 {
     if (index < 0 || index >= kTabCount)
@@ -118,14 +115,14 @@ QString MainScaffoldState::iconOf(int index, bool selected)
 
 int MainScaffoldState::selectedIndex() const
 {
-    return m_context ? locationIndex(m_context->router()->path()) : 0;
+    return isAttached() ? locationIndex(context().router()->path()) : 0;
 }
 
 QStringList MainScaffoldState::labels() const
 {
     QStringList labels;
     const i18n::Translator translate =
-        m_context ? m_context->container().read(i18n::translateProvider) : i18n::Translator(QStringLiteral("en"));
+        isAttached() ? container().read(i18n::translateProvider) : i18n::Translator(QStringLiteral("en"));
     for (const TabItem &tab : kTabs)
         labels.append(translate.call(QLatin1String(tab.labelKey)));
     return labels;
@@ -133,18 +130,17 @@ QStringList MainScaffoldState::labels() const
 
 int MainScaffoldState::inboxCount() const
 {
-    if (!m_context)
+    if (!isAttached())
         return 0;
-    state::ProviderContainer &container = m_context->container();
-    return countOf(container.read(messaging::unreadCountProvider))
-           + countOf(container.read(notifications::unreadNotificationsProvider));
+    return countOf(container().read(messaging::unreadCountProvider))
+           + countOf(container().read(notifications::unreadNotificationsProvider));
 }
 
 void MainScaffoldState::select(int index)
 {
     const QString location = tabLocation(index);
-    if (m_context && !location.isEmpty())
-        m_context->router()->go(location);
+    if (isAttached() && !location.isEmpty())
+        router().go(location);
 }
 
 void MainScaffoldState::onLatestNotification(const std::optional<notifications::NotificationModel> *previous,
@@ -164,8 +160,8 @@ void MainScaffoldState::onLatestNotification(const std::optional<notifications::
                                 .withDuration(0);
     if (next->body() && !next->body()->isEmpty())
         banner.withDetail(*next->body());
-    QPointer<ui::AppContext> context(m_context);
-    m_context->messages()->show(banner, [context] {
+    QPointer<ui::AppContext> context(&this->context());
+    messages().show(banner, [context] {
         if (context)
             context->router()->push(QStringLiteral("/notifications"));
     });

@@ -207,7 +207,7 @@ private slots:
         QCOMPARE(labelBuilds, 3);
     }
 
-    void stateCellNotifiesEvenForAnEqualValue()
+    void stateCellIgnoresAnEqualValue()
     {
         ProviderContainer container;
         int notified = 0;
@@ -215,14 +215,18 @@ private slots:
         auto items = container.listen(itemProvider, [] {});
         QCOMPARE(itemRuns, 1);
 
+        // A tap on the chip already chosen: nothing hears it, nothing loads again.
         auto &cell = container.read(categoryProvider.notifier);
         cell.setState(0);
-        cell.setState(0);
-        QCOMPARE(notified, 2);
-        // The future watching it loads again (once for both changes of this turn).
-        QTRY_COMPARE(itemRuns, 2);
+        cell.update([](int v) { return v; });
+        QCoreApplication::processEvents();
+        QCOMPARE(notified, 0);
+        QCOMPARE(itemRuns, 1);
+
         cell.update([](int v) { return v + 4; });
         QCOMPARE(container.read(categoryProvider), 4);
+        QCOMPARE(notified, 1);
+        QTRY_COMPARE(itemRuns, 2);
     }
 
     void futureGoesFromLoadingToDataOrError()

@@ -169,6 +169,23 @@ private slots:
         QCOMPARE(MainScaffoldState::badgeTextFor(count), text);
     }
 
+    void badgePlacement_data()
+    {
+        QTest::addColumn<QSizeF>("text");
+        QTest::addColumn<QRectF>("badge");
+        // A 24 icon: 4 above it, the right edge 6 beyond its own, never smaller than 16.
+        QTest::newRow("one digit") << QSizeF(5, 11) << QRectF(14, -4, 16, 16);
+        QTest::newRow("9+ at the minimum") << QSizeF(12, 12) << QRectF(14, -4, 16, 16);
+        QTest::newRow("wider text grows left") << QSizeF(20, 12) << QRectF(6, -4, 24, 16);
+        QTest::newRow("taller text") << QSizeF(10, 15) << QRectF(14, -4, 16, 19);
+    }
+    void badgePlacement()
+    {
+        QFETCH(QSizeF, text);
+        QFETCH(QRectF, badge);
+        QCOMPARE(MainScaffoldState::badgeRectFor(QSizeF(24, 24), text), badge);
+    }
+
     void inboxCountAddsBothCounters_data()
     {
         QTest::addColumn<int>("chats");
@@ -193,8 +210,15 @@ private slots:
         feeds.chats->add(chats);
         feeds.notes->add(notes);
         QTRY_COMPARE(f.view.find(QStringLiteral("badge")) != nullptr, !badge.isEmpty());
-        if (!badge.isEmpty())
+        if (!badge.isEmpty()) {
             QCOMPARE(f.view.textOf(QStringLiteral("badgeText")), badge);
+            // The view places the badge where the State says.
+            QQuickItem *pill = f.view.find(QStringLiteral("badge"));
+            QQuickItem *label = f.view.find(QStringLiteral("badgeText"));
+            const QRectF expected = MainScaffoldState::badgeRectFor(
+                pill->parentItem()->size(), QSizeF(label->implicitWidth(), label->implicitHeight()));
+            QCOMPARE(QRectF(pill->position(), pill->size()), expected);
+        }
     }
 
     void countersWithoutValueCountAsNothing()

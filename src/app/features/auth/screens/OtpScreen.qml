@@ -23,10 +23,6 @@ Page {
             box.forceActiveFocus();
     }
 
-    function escaped(text) {
-        return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
-    }
-
     OtpScreenState {
         id: screenState
         phone: root.phone
@@ -65,6 +61,7 @@ Page {
             anchors.left: parent.left
             anchors.leftMargin: 4
             focusPolicy: Qt.NoFocus
+            readonly property bool backControl: true
             contentItem: Icon {
                 name: "arrow_back_ios_new"
                 size: 20
@@ -106,7 +103,7 @@ Page {
             width: content.width
             textFormat: Text.RichText
             text: "Enter the 6-digit code sent to <span style=\"color: white; font-weight: 600\">"
-                  + root.escaped(screenState.maskedPhone) + "</span>"
+                  + screenState.maskedPhoneHtml + "</span>"
             color: root.muted
             font.family: AppContext.theme.fontFamily
             font.pixelSize: 15

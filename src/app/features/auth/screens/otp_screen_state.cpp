@@ -14,7 +14,7 @@ bool isDigitText(const QString &text)
 }
 } // namespace
 
-OtpScreenState::OtpScreenState(QObject *parent) : QObject(parent), m_digits(kCodeLength, QString())
+OtpScreenState::OtpScreenState(QObject *parent) : ui::ScreenState(parent), m_digits(kCodeLength, QString())
 {
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &OtpScreenState::tick);
@@ -23,22 +23,15 @@ OtpScreenState::OtpScreenState(QObject *parent) : QObject(parent), m_digits(kCod
 OtpScreenState::OtpScreenState(ui::AppContext &context, QString phone, QObject *parent) : OtpScreenState(parent)
 {
     m_phone = std::move(phone);
-    start(context);
+    attach(context);
 }
 
 OtpScreenState::~OtpScreenState() = default;
 
-void OtpScreenState::componentComplete()
+void OtpScreenState::started()
 {
-    if (ui::AppContext *context = ui::AppContext::of(this))
-        start(*context);
-}
-
-void OtpScreenState::start(ui::AppContext &context)
-{
-    m_context = &context;
     // The value handed over, not a read: the listener may run while authProvider is rebuilding.
-    m_auth = context.container().listen(
+    m_auth = container().listen(
         authProvider, [this](const state::AsyncValue<std::optional<backend::AuthUser>> &next) {
             setLoading(next.isLoading());
         },
@@ -117,24 +110,19 @@ bool OtpScreenState::onKeyDown(int index)
 void OtpScreenState::verify()
 {
     const QString entered = code();
-    if (entered.size() < kCodeLength || !m_context)
+    if (entered.size() < kCodeLength || !isAttached())
         return;
-    runVerify(entered);
+    launch(runVerify(entered));
 }
 
 QCoro::Task<void> OtpScreenState::runVerify(QString code)
 {
-    QPointer<OtpScreenState> self(this);
-    QPointer<ui::AppContext> context = m_context;
-    const QString phone = m_phone;
-    const bool ok = co_await context->container().read(authProvider.notifier).verifyPhoneOtp(phone, code);
-    if (!self || !context)
-        co_return;
+    const bool ok = co_await guard(container().read(authProvider.notifier).verifyPhoneOtp(m_phone, code));
     if (ok) {
-        context->router()->go(QString::fromLatin1("/home"));
+        router().go(QString::fromLatin1("/home"));
         co_return;
     }
-    context->messages()->show(ui::MessageBar::failure(QString::fromLatin1("Invalid code. Please try again.")));
+    messages().show(ui::MessageBar::failure(QString::fromLatin1("Invalid code. Please try again.")));
     clearDigits();
     // Set even when it is already the first box, so the view puts the focus back there.
     m_focusIndex = 0;
@@ -150,20 +138,15 @@ void OtpScreenState::clearDigits()
 
 void OtpScreenState::resend()
 {
-    if (m_countdown != 0 || !m_context)
+    if (m_countdown != 0 || !isAttached())
         return;
-    runResend();
+    launch(runResend());
 }
 
 QCoro::Task<void> OtpScreenState::runResend()
 {
-    QPointer<OtpScreenState> self(this);
-    QPointer<ui::AppContext> context = m_context;
-    const QString phone = m_phone;
     // The outcome is not shown: a failed request leaves no message.
-    co_await context->container().read(authProvider.notifier).signInWithPhone(phone);
-    if (!self)
-        co_return;
+    co_await guard(container().read(authProvider.notifier).signInWithPhone(m_phone));
     startCountdown();
 }
 

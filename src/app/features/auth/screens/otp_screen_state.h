@@ -1,30 +1,27 @@
 #pragma once
 
 #include "core/state/state.h"
+#include "core/ui/screen_state.h"
 
 #include <QObject>
-#include <QPointer>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
-namespace kavri::ui {
-class AppContext;
-}
-
 namespace kavri {
 
 // The one-time-code screen: six one-digit boxes, the check of the code, and a new code after a
 // countdown. The view draws the boxes from `digits` and moves the keyboard focus to `focusIndex`.
-class OtpScreenState : public QObject, public QQmlParserStatus
+class OtpScreenState : public kavri::ui::ScreenState
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(QString phone READ phone WRITE setPhone NOTIFY phoneChanged)
+    // The route's argument: the number the code was sent to.
+    Q_PROPERTY(QString phone READ phone WRITE setPhone NOTIFY phoneChanged REQUIRED)
     Q_PROPERTY(QString maskedPhone READ maskedPhone NOTIFY phoneChanged)
+    // The masked number escaped for the rich-text sentence it is shown in.
+    Q_PROPERTY(QString maskedPhoneHtml READ maskedPhoneHtml NOTIFY phoneChanged)
     Q_PROPERTY(QStringList digits READ digits NOTIFY digitsChanged)
     // The box that has (or should get) the keyboard focus; the view reports clicks into a box here.
     Q_PROPERTY(int focusIndex READ focusIndex WRITE setFocusIndex NOTIFY focusIndexChanged)
@@ -47,6 +44,7 @@ public:
     QString phone() const { return m_phone; }
     void setPhone(const QString &phone);
     QString maskedPhone() const { return maskPhone(m_phone); }
+    QString maskedPhoneHtml() const { return maskedPhone().toHtmlEscaped(); }
     QStringList digits() const { return m_digits; }
     QString code() const { return m_digits.join(QString()); }
     int focusIndex() const { return m_focusIndex; }
@@ -69,9 +67,6 @@ public:
     void tick();
     const QTimer &countdownTimer() const { return m_timer; }
 
-    void classBegin() override {}
-    void componentComplete() override;
-
 Q_SIGNALS:
     void phoneChanged();
     void digitsChanged();
@@ -80,15 +75,16 @@ Q_SIGNALS:
     void canVerifyChanged();
     void countdownChanged();
 
+protected:
+    void started() override;
+
 private:
-    void start(ui::AppContext &context);
     void startCountdown();
     void setLoading(bool loading);
     void clearDigits();
     QCoro::Task<void> runVerify(QString code);
     QCoro::Task<void> runResend();
 
-    QPointer<ui::AppContext> m_context;
     QString m_phone;
     QStringList m_digits;
     int m_focusIndex = 0;

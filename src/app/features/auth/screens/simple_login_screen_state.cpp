@@ -7,7 +7,6 @@
 #include "core/ui/modals.h"
 
 #include <QCoro/QCoroTimer>
-#include <QPointer>
 #include <QQuickItem>
 #include <QUrl>
 
@@ -100,37 +99,49 @@ std::optional<QString> heldFailure(state::ProviderContainer &container)
     return outcome.errorMessage();
 }
 
+// Opens Google's sign-in in the browser; false when the address or the browser fails.
+QCoro::Task<bool> openGoogleSignIn(backend::BackendClient *client, std::shared_ptr<platform::UrlLauncher> launcher)
+{
+    try {
+        const QUrl address = co_await client->auth().getGoogleSignInUrl();
+        co_return co_await launcher->launch(address);
+    } catch (...) {
+        // The user is told the sign-in failed; the reason is not shown.
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> sendReset(std::shared_ptr<data::AuthRepository> repository, QString email)
+{
+    try {
+        co_await repository->sendPasswordReset(email);
+        co_return true;
+    } catch (...) {
+        // The user is told the mail could not be sent; the reason is not shown.
+        co_return false;
+    }
+}
+
 } // namespace
 
 SimpleLoginScreenState::SimpleLoginScreenState(QObject *parent)
-    : QObject(parent)
+    : ui::ScreenState(parent)
 {
 }
 
 SimpleLoginScreenState::SimpleLoginScreenState(ui::AppContext &context, QObject *parent)
-    : QObject(parent)
+    : ui::ScreenState(parent)
 {
-    start(context);
+    attach(context);
 }
 
 SimpleLoginScreenState::~SimpleLoginScreenState() = default;
 
-void SimpleLoginScreenState::componentComplete()
+void SimpleLoginScreenState::started()
 {
-    ui::AppContext *context = ui::AppContext::of(this);
-    if (!context) {
-        qWarning("SimpleLoginScreenState: no AppContext for this view");
-        return;
-    }
-    start(*context);
-}
-
-void SimpleLoginScreenState::start(ui::AppContext &context)
-{
-    m_context = &context;
     // Every visit to the sign-in page ends a guest visit.
     guestMode = false;
-    m_auth = context.container().listen(authProvider, this, &SimpleLoginScreenState::busyChanged);
+    m_auth = container().listen(authProvider, this, &SimpleLoginScreenState::busyChanged);
     Q_EMIT busyChanged();
 }
 
@@ -168,7 +179,7 @@ void SimpleLoginScreenState::setSignUp(bool signUp)
 
 bool SimpleLoginScreenState::busy() const
 {
-    return m_context && m_context->container().read(authProvider).isLoading();
+    return isAttached() && container().read(authProvider).isLoading();
 }
 
 QString SimpleLoginScreenState::title() const
@@ -211,38 +222,33 @@ void SimpleLoginScreenState::toggleMode()
 
 void SimpleLoginScreenState::showFailure(const QString &text)
 {
-    m_context->messages()->show(ui::MessageBar::failure(text).withRadius(10));
+    messages().show(ui::MessageBar::failure(text).withRadius(10));
 }
 
 void SimpleLoginScreenState::showSuccess(const QString &text)
 {
-    m_context->messages()->show(ui::MessageBar::success(text).withRadius(10));
+    messages().show(ui::MessageBar::success(text).withRadius(10));
 }
 
 void SimpleLoginScreenState::submit()
 {
-    if (!m_context)
+    if (!isAttached())
         return;
-    // Runs on by itself; `self` guards every step after a suspension.
-    runSubmit(m_email.trimmed(), m_password, m_signUp);
+    launch(runSubmit(m_email.trimmed(), m_password, m_signUp));
 }
 
 QCoro::Task<void> SimpleLoginScreenState::runSubmit(QString email, QString password, bool signUp)
 {
-    QPointer<SimpleLoginScreenState> self(this);
     if (const auto problem = formProblem(email, password, signUp, m_agreedToTerms)) {
         showFailure(*problem);
         co_return;
     }
-    state::ProviderContainer &container = m_context->container();
-    AuthNotifier &notifier = container.read(authProvider.notifier);
+    AuthNotifier &notifier = container().read(authProvider.notifier);
 
     if (signUp) {
-        const bool signedIn = co_await notifier.signUpWithPassword(email, password);
-        if (!self)
-            co_return;
+        const bool signedIn = co_await guard(notifier.signUpWithPassword(email, password));
         if (!signedIn) {
-            if (const auto failure = heldFailure(container)) {
+            if (const auto failure = heldFailure(container())) {
                 showFailure(failureMessage(*failure));
             } else {
                 // The address awaits confirmation: the fields stay filled for "Log In" later.
@@ -252,53 +258,36 @@ QCoro::Task<void> SimpleLoginScreenState::runSubmit(QString email, QString passw
             co_return;
         }
         showSuccess(accountCreatedMessage());
-        co_await QCoro::sleepFor(std::chrono::milliseconds(800));
-        if (!self)
-            co_return;
+        co_await guard(QCoro::sleepFor(std::chrono::milliseconds(800)));
     } else {
-        const bool signedIn = co_await notifier.signInWithPassword(email, password);
-        if (!self)
-            co_return;
+        const bool signedIn = co_await guard(notifier.signInWithPassword(email, password));
         if (!signedIn) {
-            const auto failure = heldFailure(container);
+            const auto failure = heldFailure(container());
             showFailure(failure ? failureMessage(*failure) : wrongCredentialsMessage());
             co_return;
         }
         showSuccess(welcomeBackMessage());
     }
 
-    co_await QCoro::sleepFor(std::chrono::milliseconds(500));
-    if (!self)
-        co_return;
-    m_context->router()->go(homeLocation());
+    co_await guard(QCoro::sleepFor(std::chrono::milliseconds(500)));
+    router().go(homeLocation());
 }
 
 void SimpleLoginScreenState::signInWithGoogle()
 {
-    if (!m_context)
+    if (!isAttached())
         return;
-    runGoogleSignIn();
+    launch(runGoogleSignIn());
 }
 
 QCoro::Task<void> SimpleLoginScreenState::runGoogleSignIn()
 {
-    QPointer<SimpleLoginScreenState> self(this);
     if (!m_agreedToTerms) {
         showFailure(termsMessage());
         co_return;
     }
-    state::ProviderContainer &container = m_context->container();
-    bool opened = false;
-    try {
-        backend::BackendClient *client = container.read(backendClientProvider);
-        const auto launcher = container.read(urlLauncherProvider);
-        const QUrl address = co_await client->auth().getGoogleSignInUrl();
-        opened = co_await launcher->launch(address);
-    } catch (...) {
-        opened = false;
-    }
-    if (!self)
-        co_return;
+    const bool opened = co_await guard(
+        openGoogleSignIn(container().read(backendClientProvider), container().read(urlLauncherProvider)));
     // The browser returns to the program by its link; the client completes the sign-in from there.
     if (!opened)
         showFailure(googleFailedMessage());
@@ -306,45 +295,33 @@ QCoro::Task<void> SimpleLoginScreenState::runGoogleSignIn()
 
 void SimpleLoginScreenState::askPasswordReset(QQuickItem *page)
 {
-    if (m_context)
-        runAskPasswordReset(page);
+    if (isAttached())
+        launch(runAskPasswordReset(page));
 }
 
 QCoro::Task<void> SimpleLoginScreenState::runAskPasswordReset(QQuickItem *page)
 {
-    QPointer<SimpleLoginScreenState> self(this);
     const QString view = QStringLiteral("features/auth/screens/ResetPasswordDialog.qml");
     QVariantMap properties;
     properties.insert(QStringLiteral("email"), resetEmail());
-    const std::optional<QVariant> address = co_await ui::showModal(page, view, properties);
-    if (!self || !address)
-        co_return;
-    sendPasswordReset(address->toString());
+    const std::optional<QVariant> address = co_await guard(ui::showModal(page, view, properties));
+    if (address)
+        sendPasswordReset(address->toString());
 }
 
 void SimpleLoginScreenState::sendPasswordReset(const QString &email)
 {
-    if (!m_context)
+    if (!isAttached())
         return;
     const QString address = email.trimmed();
     if (!address.contains(QLatin1Char('@')))
         return;
-    runPasswordReset(address);
+    launch(runPasswordReset(address));
 }
 
 QCoro::Task<void> SimpleLoginScreenState::runPasswordReset(QString email)
 {
-    QPointer<SimpleLoginScreenState> self(this);
-    const auto repository = m_context->container().read(authRepositoryProvider);
-    bool sent = false;
-    try {
-        co_await repository->sendPasswordReset(email);
-        sent = true;
-    } catch (...) {
-        sent = false;
-    }
-    if (!self)
-        co_return;
+    const bool sent = co_await guard(sendReset(container().read(authRepositoryProvider), email));
     if (sent)
         showSuccess(resetSentMessage(email));
     else
@@ -354,20 +331,20 @@ QCoro::Task<void> SimpleLoginScreenState::runPasswordReset(QString email)
 void SimpleLoginScreenState::skip()
 {
     guestMode = true;
-    if (m_context)
-        m_context->router()->go(homeLocation());
+    if (isAttached())
+        router().go(homeLocation());
 }
 
 void SimpleLoginScreenState::openTerms()
 {
-    if (m_context)
-        m_context->router()->pushScreen(QStringLiteral("TermsScreen"));
+    if (isAttached())
+        router().pushScreen(QStringLiteral("TermsScreen"));
 }
 
 void SimpleLoginScreenState::openPrivacyPolicy()
 {
-    if (m_context)
-        m_context->router()->pushScreen(QStringLiteral("PrivacyPolicyScreen"));
+    if (isAttached())
+        router().pushScreen(QStringLiteral("PrivacyPolicyScreen"));
 }
 
 } // namespace kavri::auth

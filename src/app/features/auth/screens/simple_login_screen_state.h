@@ -1,17 +1,13 @@
 #pragma once
 
 #include "core/state/state.h"
+#include "core/ui/screen_state.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QQuickItem>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-namespace kavri::ui {
-class AppContext;
-}
 
 namespace kavri::auth {
 
@@ -20,11 +16,10 @@ namespace kavri::auth {
 //
 // Every outcome is told in a message bar; the page leads to "/home". Work that outlives the page
 // (a call, a pause) does nothing more once the page is gone.
-class SimpleLoginScreenState : public QObject, public QQmlParserStatus
+class SimpleLoginScreenState : public kavri::ui::ScreenState
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
     Q_PROPERTY(bool signUp READ signUp NOTIFY signUpChanged)
@@ -44,9 +39,6 @@ public:
     // Without a view (tests): starts at once over this context.
     explicit SimpleLoginScreenState(ui::AppContext &context, QObject *parent = nullptr);
     ~SimpleLoginScreenState() override;
-
-    void classBegin() override {}
-    void componentComplete() override;
 
     QString email() const { return m_email; }
     void setEmail(const QString &email);
@@ -87,8 +79,10 @@ Q_SIGNALS:
     void agreedToTermsChanged();
     void busyChanged();
 
+protected:
+    void started() override;
+
 private:
-    void start(ui::AppContext &context);
     void setSignUp(bool signUp);
     void showFailure(const QString &text);
     void showSuccess(const QString &text);
@@ -98,7 +92,6 @@ private:
     QCoro::Task<void> runPasswordReset(QString email);
     QCoro::Task<void> runAskPasswordReset(QQuickItem *page);
 
-    ui::AppContext *m_context = nullptr;
     state::ProviderSubscription m_auth;
     QString m_email;
     QString m_password;

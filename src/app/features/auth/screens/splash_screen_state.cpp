@@ -5,7 +5,7 @@
 
 namespace kavri {
 
-SplashScreenState::SplashScreenState(QObject *parent) : QObject(parent)
+SplashScreenState::SplashScreenState(QObject *parent) : ui::ScreenState(parent)
 {
     m_wait.setSingleShot(true);
     m_wait.setTimerType(Qt::PreciseTimer);
@@ -17,33 +17,26 @@ SplashScreenState::SplashScreenState(ui::AppContext &context, std::chrono::milli
     : SplashScreenState(parent)
 {
     m_wait.setInterval(wait);
-    start(context);
+    attach(context);
 }
 
 SplashScreenState::~SplashScreenState() = default;
 
-void SplashScreenState::componentComplete()
+void SplashScreenState::started()
 {
-    if (ui::AppContext *context = ui::AppContext::of(this))
-        start(*context);
-}
-
-void SplashScreenState::start(ui::AppContext &context)
-{
-    m_context = &context;
-    m_authEvents = context.container().listen(authStateProvider, this, &SplashScreenState::authEvent);
+    m_authEvents = container().listen(authStateProvider, this, &SplashScreenState::authEvent);
     m_wait.start();
 }
 
 void SplashScreenState::finishWait()
 {
     m_wait.stop();
-    if (m_done || !m_context)
+    if (m_done || !isAttached())
         return;
     m_done = true;
-    backend::BackendClient *client = m_context->container().read(backendClientProvider);
+    backend::BackendClient *client = container().read(backendClientProvider);
     const bool signedIn = client && client->currentSession().has_value();
-    m_context->router()->go(signedIn ? QStringLiteral("/home") : QStringLiteral("/login"));
+    router().go(signedIn ? QStringLiteral("/home") : QStringLiteral("/login"));
 }
 
 } // namespace kavri

@@ -1,29 +1,23 @@
 #pragma once
 
 #include "core/state/state.h"
+#include "core/ui/screen_state.h"
 
 #include <QObject>
-#include <QPointer>
-#include <QQmlParserStatus>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
-
-namespace kavri::ui {
-class AppContext;
-}
 
 namespace kavri {
 
 // The first page of every run: after a fixed wait it replaces itself with "/home" when the backend
 // client holds a session at that moment, else with "/login". Auth events during the wait only
 // redraw the page; they neither shorten the wait nor decide the destination.
-class SplashScreenState : public QObject, public QQmlParserStatus
+class SplashScreenState : public kavri::ui::ScreenState
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
 public:
     static constexpr std::chrono::milliseconds kWait{2000};
 
@@ -37,17 +31,14 @@ public:
     void finishWait();
     const QTimer &waitTimer() const { return m_wait; }
 
-    void classBegin() override {}
-    void componentComplete() override;
-
 Q_SIGNALS:
     // Every auth event; the page has nothing that depends on it beyond a redraw.
     void authEvent();
 
-private:
-    void start(ui::AppContext &context);
+protected:
+    void started() override;
 
-    QPointer<ui::AppContext> m_context;
+private:
     // A member, so a page that is gone before the wait ends never navigates.
     QTimer m_wait;
     bool m_done = false;

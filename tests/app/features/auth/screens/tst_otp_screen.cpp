@@ -92,6 +92,30 @@ private slots:
         QCOMPARE(OtpScreenState::maskPhone(phone), shown);
     }
 
+    // The number is shown inside rich text: markup in it must show as written, never as markup.
+    void phoneMarkupIsEscaped_data()
+    {
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("html");
+        QTest::newRow("tags") << "<b>x</b>1234567" << "&lt;b&gt;x&lt;/b&gt; *** 4567";
+        QTest::newRow("quotes and ampersand") << "\"&'<>12345678" << "&quot;&amp;'&lt;&gt;1 *** 5678";
+        QTest::newRow("remote image") << "<img src=http://evil/x.png>0000000"
+                                      << "&lt;img src=http://evil/x.png&gt; *** 0000";
+        QTest::newRow("plain") << "+256700001234" << "+25670 *** 1234";
+    }
+    void phoneMarkupIsEscaped()
+    {
+        QFETCH(QString, phone);
+        QFETCH(QString, html);
+        AppFixture f;
+        OtpScreenState *state = openScreen(f, phone);
+        QVERIFY(state);
+        QCOMPARE(state->maskedPhoneHtml(), html);
+        const QString shown = f.view.textOf(QStringLiteral("otpSubtitle"));
+        QVERIFY2(shown.contains(html), qPrintable(shown));
+        QVERIFY(!shown.contains(QStringLiteral("<img")) && !shown.contains(QStringLiteral("<b>")));
+    }
+
     void sixDigitsCheckTheCodeWithoutVerifyAndLeadHome()
     {
         AppFixture f;
