@@ -19,12 +19,6 @@ Item {
         onActivated: BackNavigation.goBack(frame)
     }
 
-    TapHandler {
-        acceptedButtons: Qt.BackButton
-        enabled: frame.onTop
-        onTapped: BackNavigation.goBack(frame)
-    }
-
     Loader {
         id: screen
         anchors.fill: parent
@@ -34,6 +28,16 @@ Item {
             if (errorPage)
                 errorPage.homeClicked.connect(AppContext.router.leaveErrorPage);
         }
+    }
+
+    // Above the screen, so that no flickable or control below takes the press first; other buttons,
+    // the wheel and hovering pass through to the screen.
+    MouseArea {
+        anchors.fill: parent
+        z: 1
+        enabled: frame.onTop
+        acceptedButtons: Qt.BackButton
+        onClicked: BackNavigation.goBack(frame)
     }
 
     // The shell takes the new page of a kept frame (another tab).
