@@ -27,7 +27,8 @@ AppTheme AppTheme::lerp(const AppTheme &a, const AppTheme &b, double t)
           &AppTheme::onError, &AppTheme::pageBackground, &AppTheme::appBarBackground, &AppTheme::appBarForeground,
           &AppTheme::card, &AppTheme::inputFill, &AppTheme::inputFocusBorder, &AppTheme::buttonBackground,
           &AppTheme::buttonText, &AppTheme::bottomBarBackground, &AppTheme::bottomBarSelected,
-          &AppTheme::bottomBarUnselected, &AppTheme::backdrop, &AppTheme::text, &AppTheme::mutedText})
+          &AppTheme::bottomBarUnselected, &AppTheme::backdrop, &AppTheme::text, &AppTheme::mutedText,
+          &AppTheme::starDisplay, &AppTheme::starInput})
         r.*role = mix(a.*role, b.*role, t);
     return r;
 }
@@ -64,6 +65,8 @@ AppTheme AppTheme::light()
     t.backdrop = QColor::fromRgb(0xFFE5E7EB);
     t.text = QColor::fromRgb(0xFF0A0A0A);
     t.mutedText = QColor::fromRgb(palette::muted);
+    t.starDisplay = QColor::fromRgb(palette::starDisplay);
+    t.starInput = QColor::fromRgb(palette::warning);
     return t;
 }
 
@@ -99,6 +102,8 @@ AppTheme AppTheme::dark()
     t.backdrop = QColor::fromRgb(palette::darkPage);
     t.text = QColor::fromRgb(0xFFFFFFFF);
     t.mutedText = QColor::fromRgb(palette::muted);
+    t.starDisplay = QColor::fromRgb(palette::starDisplay);
+    t.starInput = QColor::fromRgb(palette::warning);
     return t;
 }
 

@@ -16,6 +16,7 @@ inline constexpr QRgb muted = 0xFF9CA3AF;
 inline constexpr QRgb darkSurface = 0xFF1F2937;
 inline constexpr QRgb darkPage = 0xFF0A0A0A;
 inline constexpr QRgb lightPage = 0xFFF3F4F6;
+inline constexpr QRgb starDisplay = 0xFFFBBF24;
 } // namespace palette
 
 // One of the two fixed themes: colour roles and the colours of the shared component looks. Views
@@ -56,6 +57,9 @@ class AppTheme
     // Text on the page: the strongest and the muted one.
     Q_PROPERTY(QColor text MEMBER text CONSTANT)
     Q_PROPERTY(QColor mutedText MEMBER mutedText CONSTANT)
+    // Stars: shown ratings and the rating a user picks.
+    Q_PROPERTY(QColor starDisplay MEMBER starDisplay CONSTANT)
+    Q_PROPERTY(QColor starInput MEMBER starInput CONSTANT)
     // Sizes shared by the component looks.
     Q_PROPERTY(int cardRadius MEMBER cardRadius CONSTANT)
     Q_PROPERTY(int buttonRadius MEMBER buttonRadius CONSTANT)
@@ -75,7 +79,7 @@ public:
         onSurfaceVariant, surfaceVariant, outline, outlineVariant, error, onError;
     QColor pageBackground, appBarBackground, appBarForeground, card, inputFill, inputFocusBorder,
         buttonBackground, buttonText, bottomBarBackground, bottomBarSelected, bottomBarUnselected, backdrop,
-        text, mutedText;
+        text, mutedText, starDisplay, starInput;
     int cardRadius = 16;
     int buttonRadius = 12;
     int buttonHeight = 52;
