@@ -5,6 +5,7 @@
 // Everything runs on the UI thread.
 
 #include "core/state/async_value.h"
+#include "core/logging.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -510,9 +511,9 @@ void StateElement<S>::notifyListeners(const std::optional<S> &previous, const S 
         try {
             (*listener)(previous, current);
         } catch (const std::exception &e) {
-            qWarning("listener of %s failed: %s", qPrintable(origin().name()), e.what());
+            qCWarning(kavri::lcState, "listener of %s failed: %s", qPrintable(origin().name()), e.what());
         } catch (...) {
-            qWarning("listener of %s failed", qPrintable(origin().name()));
+            qCWarning(kavri::lcState, "listener of %s failed", qPrintable(origin().name()));
         }
     }
 }

@@ -16,6 +16,7 @@ inline constexpr QRgb muted = 0xFF9CA3AF;
 inline constexpr QRgb darkSurface = 0xFF1F2937;
 inline constexpr QRgb darkPage = 0xFF0A0A0A;
 inline constexpr QRgb lightPage = 0xFFF3F4F6;
+inline constexpr QRgb starDisplay = 0xFFFBBF24;
 } // namespace palette
 
 // One of the two fixed themes: colour roles and the colours of the shared component looks. Views
@@ -88,6 +89,9 @@ class AppTheme
     Q_PROPERTY(QColor googleGreen MEMBER googleGreen CONSTANT)
     Q_PROPERTY(QColor googleYellow MEMBER googleYellow CONSTANT)
     Q_PROPERTY(QColor googleRed MEMBER googleRed CONSTANT)
+    // Stars: shown ratings and the rating a user picks.
+    Q_PROPERTY(QColor starDisplay MEMBER starDisplay CONSTANT)
+    Q_PROPERTY(QColor starInput MEMBER starInput CONSTANT)
     // Sizes shared by the component looks.
     Q_PROPERTY(int cardRadius MEMBER cardRadius CONSTANT)
     Q_PROPERTY(int buttonRadius MEMBER buttonRadius CONSTANT)
@@ -128,6 +132,8 @@ public:
     QColor googleGreen = QColor::fromRgb(0xFF34A853);
     QColor googleYellow = QColor::fromRgb(0xFFFBBC05);
     QColor googleRed = QColor::fromRgb(0xFFEA4335);
+    QColor starDisplay = QColor::fromRgb(palette::starDisplay);
+    QColor starInput = QColor::fromRgb(palette::warning);
     int cardRadius = 16;
     int buttonRadius = 12;
     int buttonHeight = 52;

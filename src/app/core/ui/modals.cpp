@@ -1,4 +1,5 @@
 #include "core/ui/modals.h"
+#include "core/logging.h"
 
 #include <QCoro/QCoroSignal>
 #include <QPointer>
@@ -30,12 +31,12 @@ QObject *openModal(QQuickItem *page, const QUrl &view, const QVariantMap &proper
         return nullptr;
     QQmlEngine *engine = qmlEngine(page);
     if (engine == nullptr) {
-        qWarning("showModal: the page was not made by a QML engine");
+        qCWarning(kavri::lcUi, "showModal: the page was not made by a QML engine");
         return nullptr;
     }
     QQmlComponent component(engine, view);
     if (component.isError()) {
-        qWarning("showModal: %s", qPrintable(component.errorString()));
+        qCWarning(kavri::lcUi, "showModal: %s", qPrintable(component.errorString()));
         return nullptr;
     }
     QVariantMap initial = properties;
@@ -43,7 +44,7 @@ QObject *openModal(QQuickItem *page, const QUrl &view, const QVariantMap &proper
     QQmlContext *context = qmlContext(page);
     QObject *modal = component.createWithInitialProperties(initial, context != nullptr ? context : engine->rootContext());
     if (modal == nullptr) {
-        qWarning("showModal: %s", qPrintable(component.errorString()));
+        qCWarning(kavri::lcUi, "showModal: %s", qPrintable(component.errorString()));
         return nullptr;
     }
     // The page owns the popup while it shows (it goes with the page); a closed one is thrown away.

@@ -1,4 +1,5 @@
 #include "core/ui/screen_state.h"
+#include "core/logging.h"
 
 #include "core/ui/app_context.h"
 
@@ -17,9 +18,9 @@ QCoro::Task<void> drive(QCoro::Task<void> task, QByteArray screen)
     } catch (const ScreenGone &) {
         // The screen went away while waiting: by design nothing more happens.
     } catch (const std::exception &e) {
-        qWarning("%s: unhandled failure: %s", screen.constData(), e.what());
+        qCWarning(kavri::lcUi, "%s: unhandled failure: %s", screen.constData(), e.what());
     } catch (...) {
-        qWarning("%s: unhandled failure", screen.constData());
+        qCWarning(kavri::lcUi, "%s: unhandled failure", screen.constData());
     }
 }
 
@@ -43,7 +44,7 @@ void ScreenState::componentComplete()
         return;
     AppContext *context = AppContext::of(this);
     if (!context) {
-        qWarning("%s: no AppContext for this view", metaObject()->className());
+        qCWarning(kavri::lcUi, "%s: no AppContext for this view", metaObject()->className());
         return;
     }
     attach(*context);

@@ -1,4 +1,5 @@
 #include "shared/widgets/coming_soon.h"
+#include "core/logging.h"
 
 #include "core/ui/modals.h"
 
@@ -18,7 +19,7 @@ void showComingSoon(QQuickItem *page, const QString &featureName)
     if (page == nullptr)
         return;
     if (qmlEngine(page) == nullptr) {
-        qWarning("showComingSoon: the page was not made by a QML engine");
+        qCWarning(kavri::lcUi, "showComingSoon: the page was not made by a QML engine");
         return;
     }
     // Nothing waits for its answer: "Got it" and a dismissal both just close it.

@@ -1,6 +1,7 @@
 #include "features/auth/screens/simple_login_screen_state.h"
 
 #include "core/providers/auth_providers.h"
+#include "core/logging.h"
 #include "core/providers/backend_client_provider.h"
 #include "core/providers/platform_providers.h"
 #include "core/ui/app_context.h"
@@ -106,7 +107,8 @@ QCoro::Task<bool> openGoogleSignIn(backend::BackendClient *client, std::shared_p
         const QUrl address = co_await client->auth().getGoogleSignInUrl();
         co_return co_await launcher->launch(address);
     } catch (...) {
-        // The user is told the sign-in failed; the reason is not shown.
+        // The user is told the sign-in failed; the reason goes to the log only.
+        qCInfo(lcFeatures) << "Google sign-in could not open:" << currentFailureText();
         co_return false;
     }
 }
@@ -117,7 +119,8 @@ QCoro::Task<bool> sendReset(std::shared_ptr<data::AuthRepository> repository, QS
         co_await repository->sendPasswordReset(email);
         co_return true;
     } catch (...) {
-        // The user is told the mail could not be sent; the reason is not shown.
+        // The user is told the mail could not be sent; the reason goes to the log only.
+        qCInfo(lcFeatures) << "reset mail not sent:" << currentFailureText();
         co_return false;
     }
 }

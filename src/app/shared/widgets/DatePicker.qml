@@ -1,0 +1,162 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kavri
+
+// A month of days to pick one from, between `firstDate` and `lastDate` (either may be empty for no
+// bound). Days are local "yyyy-MM-dd" texts. It opens on the selected day, moved into the allowed
+// range (today when none is given); `accepted(day)` hands over the choice, `cancelled()` nothing.
+Item {
+    id: picker
+    objectName: "datePicker"
+
+    property string selectedDate: ""
+    property string firstDate: ""
+    property string lastDate: ""
+    property string acceptText: "OK"
+    property string cancelText: "Cancel"
+
+    // The day chosen so far and the month shown (1..12).
+    property string current: PickerLogic.clampDay(picker.selectedDate, picker.firstDate, picker.lastDate)
+    property int shownYear: PickerLogic.yearOf(picker.current)
+    property int shownMonth: PickerLogic.monthOf(picker.current)
+    readonly property string today: PickerLogic.today()
+    readonly property bool mirrored: picker.LayoutMirroring.enabled
+
+    signal accepted(string date)
+    signal cancelled()
+
+    function showMonth(step: int) {
+        let m = picker.shownMonth + step;
+        let y = picker.shownYear;
+        if (m < 1) { m = 12; y -= 1; }
+        if (m > 12) { m = 1; y += 1; }
+        picker.shownYear = y;
+        picker.shownMonth = m;
+    }
+
+    implicitWidth: 320
+    implicitHeight: column.implicitHeight
+
+    ColumnLayout {
+        id: column
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 8
+
+        RowLayout {
+            Layout.fillWidth: true
+
+            ToolButton {
+                objectName: "previousMonth"
+                enabled: PickerLogic.hasMonthBefore(picker.shownYear, picker.shownMonth, picker.firstDate)
+                contentItem: Icon {
+                    name: picker.mirrored ? "chevron_right" : "chevron_left"
+                    color: AppContext.theme.text
+                    opacity: parent.enabled ? 1 : 0.3
+                }
+                onClicked: picker.showMonth(-1)
+            }
+            Text {
+                objectName: "monthTitle"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                textFormat: Text.PlainText
+                text: PickerLogic.monthTitle(picker.shownYear, picker.shownMonth)
+                color: AppContext.theme.text
+                font.family: AppContext.theme.fontFamily
+                font.pixelSize: 16
+                font.weight: Font.DemiBold
+            }
+            ToolButton {
+                objectName: "nextMonth"
+                enabled: PickerLogic.hasMonthAfter(picker.shownYear, picker.shownMonth, picker.lastDate)
+                contentItem: Icon {
+                    name: picker.mirrored ? "chevron_left" : "chevron_right"
+                    color: AppContext.theme.text
+                    opacity: parent.enabled ? 1 : 0.3
+                }
+                onClicked: picker.showMonth(1)
+            }
+        }
+
+        DayOfWeekRow {
+            Layout.fillWidth: true
+            locale: grid.locale
+            delegate: Text {
+                required property string shortName
+                text: shortName
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                color: AppContext.theme.mutedText
+                font.family: AppContext.theme.fontFamily
+                font.pixelSize: 12
+            }
+        }
+
+        MonthGrid {
+            id: grid
+            objectName: "monthGrid"
+            Layout.fillWidth: true
+            locale: Qt.locale("en_GB")
+            // The grid counts months from 0.
+            month: picker.shownMonth - 1
+            year: picker.shownYear
+
+            delegate: Rectangle {
+                id: cell
+                required property int day
+                required property int month
+                required property int year
+
+                readonly property string iso: PickerLogic.dayText(cell.year, cell.month + 1, cell.day)
+                readonly property bool inMonth: cell.month === grid.month
+                readonly property bool allowed: PickerLogic.dayAllowed(cell.iso, picker.firstDate, picker.lastDate)
+                readonly property bool chosen: cell.iso === picker.current
+
+                objectName: cell.inMonth ? "day-" + cell.iso : ""
+                visible: cell.inMonth
+                implicitWidth: 40
+                implicitHeight: 40
+                radius: 20
+                color: cell.chosen ? AppContext.theme.primary : "transparent"
+                border.width: cell.iso === picker.today && !cell.chosen ? 1 : 0
+                border.color: AppContext.theme.primary
+
+                Text {
+                    anchors.centerIn: parent
+                    text: cell.day
+                    textFormat: Text.PlainText
+                    color: cell.chosen ? AppContext.theme.onPrimary : AppContext.theme.text
+                    opacity: cell.allowed ? 1 : 0.3
+                    font.family: AppContext.theme.fontFamily
+                    font.pixelSize: 14
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    enabled: cell.allowed && cell.inMonth
+                    onClicked: picker.current = cell.iso
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+
+            Button {
+                objectName: "datePickerCancel"
+                Layout.fillWidth: true
+                flat: true
+                text: picker.cancelText
+                onClicked: picker.cancelled()
+            }
+            PrimaryButton {
+                objectName: "datePickerAccept"
+                Layout.fillWidth: true
+                text: picker.acceptText
+                onClicked: picker.accepted(picker.current)
+            }
+        }
+    }
+}

@@ -1,0 +1,187 @@
+// The date and time pickers: the date picker's today is the local day of the program's clock (in
+// a zone ahead of UTC, where it differs from the UTC day), days outside the range cannot be
+// picked, the months stop at the range; the time picker gives a 24-hour "HH:mm" on its step.
+
+#include "core/ui/clock.h"
+#include "support/app_fixture.h"
+
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <ctime>
+
+using kavri::test::AppFixture;
+using kavri::ui::Clock;
+using kavri::ui::clockProvider;
+
+namespace {
+
+// 01:30 on 7 March in Nairobi, still 6 March in UTC.
+const QDateTime kNow(QDate(2026, 3, 6), QTime(22, 30), Qt::UTC);
+
+// Tomorrow up to 90 days on, as a booking asks.
+const QByteArray kDatePage = "import QtQuick\nimport Kavri\n"
+                             "DatePicker {\n"
+                             "  width: 360\n"
+                             "  firstDate: PickerLogic.addDays(PickerLogic.today(), 1)\n"
+                             "  lastDate: PickerLogic.addDays(PickerLogic.today(), 90)\n"
+                             "}\n";
+
+struct Fixture
+{
+    Fixture() : app(std::nullopt, QSize(400, 800), overrides()) {}
+    static std::vector<kavri::state::Override> overrides()
+    {
+        std::vector<kavri::state::Override> list;
+        list.push_back(clockProvider.overrideWithValue(Clock::fixed(kNow)));
+        return list;
+    }
+    AppFixture app;
+};
+
+bool isEnabled(AppFixture &f, const char *name)
+{
+    QQuickItem *item = f.view.find(QString::fromLatin1(name));
+    return item != nullptr && item->isEnabled();
+}
+
+} // namespace
+
+class TestDateTimePickers : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        qputenv("TZ", "EAT-3");
+        tzset();
+    }
+
+    void opensOnTheKeptDayMovedIntoRange_data()
+    {
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("opens");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("none: tomorrow in local time") << QString() << "2026-03-08" << "March 2026";
+        QTest::newRow("inside") << "2026-04-15" << "2026-04-15" << "April 2026";
+        QTest::newRow("past") << "2026-01-01" << "2026-03-08" << "March 2026";
+        QTest::newRow("beyond the last day") << "2027-01-01" << "2026-06-05" << "June 2026";
+        QTest::newRow("not a date") << "7/3/2026" << "2026-03-08" << "March 2026";
+    }
+    void opensOnTheKeptDayMovedIntoRange()
+    {
+        QFETCH(QString, kept);
+        QFETCH(QString, opens);
+        QFETCH(QString, title);
+        Fixture fx;
+        AppFixture &f = fx.app;
+        QQuickItem *root = f.view.loadText(kDatePage, {{QStringLiteral("selectedDate"), kept}});
+        QVERIFY(root);
+        QCOMPARE(root->property("current").toString(), opens);
+        QCOMPARE(f.view.textOf(QStringLiteral("monthTitle")), title);
+        QSignalSpy accepted(root, SIGNAL(accepted(QString)));
+        QVERIFY(f.view.click(QStringLiteral("datePickerAccept")));
+        QCOMPARE(accepted.count(), 1);
+        QCOMPARE(accepted.first().first().toString(), opens);
+    }
+
+    void picksOnlyDaysInRangeAndMonthsStopAtIt()
+    {
+        Fixture fx;
+        AppFixture &f = fx.app;
+        QQuickItem *root = f.view.loadText(kDatePage);
+        QVERIFY(root);
+        QSignalSpy accepted(root, SIGNAL(accepted(QString)));
+        QSignalSpy cancelled(root, SIGNAL(cancelled()));
+
+        // Today (local) is before the first day: a tap changes nothing.
+        QVERIFY(f.view.click(QStringLiteral("day-2026-03-07")));
+        QCOMPARE(root->property("current").toString(), QStringLiteral("2026-03-08"));
+        QVERIFY(!isEnabled(f, "previousMonth"));
+
+        QVERIFY(f.view.click(QStringLiteral("day-2026-03-20")));
+        QCOMPARE(root->property("current").toString(), QStringLiteral("2026-03-20"));
+
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(isEnabled(f, "nextMonth"));
+            QVERIFY(f.view.click(QStringLiteral("nextMonth")));
+        }
+        QCOMPARE(f.view.textOf(QStringLiteral("monthTitle")), QStringLiteral("June 2026"));
+        QVERIFY(!isEnabled(f, "nextMonth"));
+        QVERIFY(f.view.click(QStringLiteral("day-2026-06-05")));
+        QVERIFY(f.view.click(QStringLiteral("day-2026-06-06")));
+        QCOMPARE(root->property("current").toString(), QStringLiteral("2026-06-05"));
+
+        QVERIFY(f.view.click(QStringLiteral("previousMonth")));
+        QCOMPARE(f.view.textOf(QStringLiteral("monthTitle")), QStringLiteral("May 2026"));
+
+        QVERIFY(f.view.click(QStringLiteral("datePickerCancel")));
+        QCOMPARE(cancelled.count(), 1);
+        QCOMPARE(accepted.count(), 0);
+        QVERIFY(f.view.click(QStringLiteral("datePickerAccept")));
+        QCOMPARE(accepted.first().first().toString(), QStringLiteral("2026-06-05"));
+    }
+
+    void yearTurnsWithTheMonth()
+    {
+        Fixture fx;
+        AppFixture &f = fx.app;
+        QQuickItem *root = f.view.loadText("import QtQuick\nimport Kavri\nDatePicker { selectedDate: \"2026-12-31\" }\n");
+        QVERIFY(root);
+        QVERIFY(f.view.click(QStringLiteral("nextMonth")));
+        QCOMPARE(f.view.textOf(QStringLiteral("monthTitle")), QStringLiteral("January 2027"));
+        QVERIFY(f.view.find(QStringLiteral("day-2027-01-31")));
+        QVERIFY(f.view.click(QStringLiteral("previousMonth")));
+        QVERIFY(f.view.click(QStringLiteral("previousMonth")));
+        QCOMPARE(f.view.textOf(QStringLiteral("monthTitle")), QStringLiteral("November 2026"));
+    }
+
+    void timeOpensOnAStepAndGivesHoursAndMinutes_data()
+    {
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("opens");
+        QTest::newRow("rounded down to the step") << "14:37" << 15 << "14:30";
+        QTest::newRow("on a step") << "7:05" << 5 << "07:05";
+        QTest::newRow("every minute") << "23:59" << 1 << "23:59";
+        QTest::newRow("none") << QString() << 5 << "09:00";
+        QTest::newRow("not a 24-hour time") << "25:00" << 5 << "09:00";
+    }
+    void timeOpensOnAStepAndGivesHoursAndMinutes()
+    {
+        QFETCH(QString, time);
+        QFETCH(int, step);
+        QFETCH(QString, opens);
+        AppFixture f;
+        QQuickItem *root = f.view.loadText("import QtQuick\nimport Kavri\nTimePicker { width: 300 }\n",
+                                           {{QStringLiteral("time"), time}, {QStringLiteral("minuteStep"), step}});
+        QVERIFY(root);
+        QCOMPARE(root->property("current").toString(), opens);
+        QSignalSpy accepted(root, SIGNAL(accepted(QString)));
+        QVERIFY(f.view.click(QStringLiteral("timePickerAccept")));
+        QCOMPARE(accepted.count(), 1);
+        QCOMPARE(accepted.first().first().toString(), opens);
+    }
+
+    void wheelsMakeTheTime()
+    {
+        AppFixture f;
+        QQuickItem *root = f.view.loadText("import QtQuick\nimport Kavri\nTimePicker { width: 300; minuteStep: 15 }\n");
+        QVERIFY(root);
+        QQuickItem *minutes = f.view.find(QStringLiteral("minuteWheel"));
+        QCOMPARE(minutes->property("count").toInt(), 4);
+        f.view.find(QStringLiteral("hourWheel"))->setProperty("currentIndex", 18);
+        minutes->setProperty("currentIndex", 3);
+        QSignalSpy accepted(root, SIGNAL(accepted(QString)));
+        QVERIFY(f.view.click(QStringLiteral("timePickerAccept")));
+        QCOMPARE(accepted.first().first().toString(), QStringLiteral("18:45"));
+        // A new step keeps the hour and rounds the minute it was given.
+        root->setProperty("time", QStringLiteral("06:50"));
+        root->setProperty("minuteStep", 20);
+        QCOMPARE(root->property("current").toString(), QStringLiteral("06:40"));
+    }
+};
+
+QTEST_MAIN(TestDateTimePickers)
+#include "tst_date_time_pickers.moc"
