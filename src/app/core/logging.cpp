@@ -15,7 +15,11 @@ Q_LOGGING_CATEGORY(lcFeatures, "kavri.features", QtWarningMsg)
 
 QString currentFailureText()
 {
-    const std::exception_ptr failure = std::current_exception();
+    return failureText(std::current_exception());
+}
+
+QString failureText(const std::exception_ptr &failure)
+{
     if (!failure)
         return QString();
     try {
@@ -23,7 +27,7 @@ QString currentFailureText()
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("a failure of unknown kind");
+        return QStringLiteral("Unknown error");
     }
 }
 

@@ -3,6 +3,8 @@
 #include <QLoggingCategory>
 #include <QString>
 
+#include <exception>
+
 // One logging category per layer, all defined in logging.cpp. Debug and info messages are off unless
 // QT_LOGGING_RULES (or a qtlogging.ini) turns them on, e.g. QT_LOGGING_RULES="kavri.backend.debug=true";
 // warnings and worse always print.
@@ -24,5 +26,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcFeatures)  // features: screens and their states
 // what() of the exception being handled, or a fixed text for one that is no std::exception; empty
 // outside a catch block.
 QString currentFailureText();
+// The text of any failure: what() of a std::exception, else "Unknown error"; empty for none.
+QString failureText(const std::exception_ptr &failure);
 
 } // namespace kavri

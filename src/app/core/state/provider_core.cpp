@@ -1,5 +1,6 @@
 #include "core/state/provider_core.h"
 
+#include "core/logging.h"
 #include "core/state/providers.h"
 
 #include <QMetaObject>
@@ -13,15 +14,7 @@ namespace kavri::state {
 
 QString errorText(const std::exception_ptr &error)
 {
-    if (!error)
-        return {};
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
+    return failureText(error);
 }
 
 namespace detail {
