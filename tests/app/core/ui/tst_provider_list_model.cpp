@@ -47,11 +47,11 @@ public:
 const AsyncNotifierProvider<ItemsNotifier> itemsProvider{"itemsProvider"};
 
 // "a" is {a, "a"}; "b=Bee" gives b the title "Bee".
-QList<Item> items(const QStringList &specs)
+QList<Item> items(const QStringList &entries)
 {
     QList<Item> list;
-    for (const QString &spec : specs) {
-        const QStringList parts = spec.split(QLatin1Char('='));
+    for (const QString &entry : entries) {
+        const QStringList parts = entry.split(QLatin1Char('='));
         list.append(Item{parts.at(0), parts.value(1, parts.at(0)), 1});
     }
     return list;
