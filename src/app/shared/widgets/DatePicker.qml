@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -80,62 +82,67 @@ Item {
             }
         }
 
-        DayOfWeekRow {
-            Layout.fillWidth: true
-            locale: grid.locale
-            delegate: Text {
-                required property string shortName
-                text: shortName
-                textFormat: Text.PlainText
-                horizontalAlignment: Text.AlignHCenter
-                color: AppContext.theme.mutedText
-                font.family: AppContext.theme.fontFamily
-                font.pixelSize: 12
-            }
-        }
-
-        MonthGrid {
+        Grid {
             id: grid
             objectName: "monthGrid"
             Layout.fillWidth: true
-            locale: Qt.locale("en_GB")
-            // The grid counts months from 0.
-            month: picker.shownMonth - 1
-            year: picker.shownYear
+            columns: 7
+            readonly property real cellWidth: width / 7
 
-            delegate: Rectangle {
-                id: cell
-                required property int day
-                required property int month
-                required property int year
-
-                readonly property string iso: PickerLogic.dayText(cell.year, cell.month + 1, cell.day)
-                readonly property bool inMonth: cell.month === grid.month
-                readonly property bool allowed: PickerLogic.dayAllowed(cell.iso, picker.firstDate, picker.lastDate)
-                readonly property bool chosen: cell.iso === picker.current
-
-                objectName: cell.inMonth ? "day-" + cell.iso : ""
-                visible: cell.inMonth
-                implicitWidth: 40
-                implicitHeight: 40
-                radius: 20
-                color: cell.chosen ? AppContext.theme.primary : "transparent"
-                border.width: cell.iso === picker.today && !cell.chosen ? 1 : 0
-                border.color: AppContext.theme.primary
+            Repeater {
+                model: PickerLogic.weekdayNames()
 
                 Text {
-                    anchors.centerIn: parent
-                    text: cell.day
+                    required property string modelData
+                    width: grid.cellWidth
+                    text: modelData
                     textFormat: Text.PlainText
-                    color: cell.chosen ? AppContext.theme.onPrimary : AppContext.theme.text
-                    opacity: cell.allowed ? 1 : 0.3
+                    horizontalAlignment: Text.AlignHCenter
+                    color: AppContext.theme.mutedText
                     font.family: AppContext.theme.fontFamily
-                    font.pixelSize: 14
+                    font.pixelSize: 12
                 }
-                MouseArea {
-                    anchors.fill: parent
-                    enabled: cell.allowed && cell.inMonth
-                    onClicked: picker.current = cell.iso
+            }
+            Repeater {
+                model: PickerLogic.monthDays(picker.shownYear, picker.shownMonth)
+
+                Item {
+                    id: cell
+                    required property string modelData
+                    readonly property string iso: cell.modelData
+                    readonly property bool inMonth: PickerLogic.monthOf(cell.iso) === picker.shownMonth
+                    readonly property bool allowed: PickerLogic.dayAllowed(cell.iso, picker.firstDate, picker.lastDate)
+                    readonly property bool chosen: cell.iso === picker.current
+
+                    objectName: cell.inMonth ? "day-" + cell.iso : ""
+                    width: grid.cellWidth
+                    height: 40
+
+                    Rectangle {
+                        visible: cell.inMonth
+                        anchors.centerIn: parent
+                        width: 36
+                        height: 36
+                        radius: 18
+                        color: cell.chosen ? AppContext.theme.primary : "transparent"
+                        border.width: cell.iso === picker.today && !cell.chosen ? 1 : 0
+                        border.color: AppContext.theme.primary
+
+                        Text {
+                            anchors.centerIn: parent
+                            text: Number(cell.iso.slice(8))
+                            textFormat: Text.PlainText
+                            color: cell.chosen ? AppContext.theme.onPrimary : AppContext.theme.text
+                            opacity: cell.allowed ? 1 : 0.3
+                            font.family: AppContext.theme.fontFamily
+                            font.pixelSize: 14
+                        }
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        enabled: cell.allowed && cell.inMonth
+                        onClicked: picker.current = cell.iso
+                    }
                 }
             }
         }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -30,8 +32,15 @@ Item {
     }
 
     onTimeChanged: picker.showTime()
-    onMinutesChanged: picker.showTime()
+    // After the wheel has taken its new model, which resets its index.
+    onMinutesChanged: reshow.restart()
     Component.onCompleted: picker.showTime()
+
+    Timer {
+        id: reshow
+        interval: 0
+        onTriggered: picker.showTime()
+    }
 
     implicitWidth: 280
     implicitHeight: column.implicitHeight
@@ -41,16 +50,18 @@ Item {
         Layout.preferredWidth: 72
         Layout.preferredHeight: 180
         visibleItemCount: 5
-        delegate: Text {
-            required property var modelData
-            required property int index
-            text: (wheel.model === 24 ? index : modelData).toString().padStart(2, "0")
-            textFormat: Text.PlainText
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            color: index === wheel.currentIndex ? AppContext.theme.primary : AppContext.theme.text
-            font.family: AppContext.theme.fontFamily
-            font.pixelSize: 20
+        delegate: Component {
+            Text {
+                required property var modelData
+                required property int index
+                text: String(modelData).padStart(2, "0")
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                color: wheel.currentIndex === index ? AppContext.theme.primary : AppContext.theme.text
+                font.family: AppContext.theme.fontFamily
+                font.pixelSize: 20
+            }
         }
     }
 

@@ -62,6 +62,18 @@ bool hasMonthAfter(int year, int month, QDate last)
     return !last.isValid() || start.addDays(start.daysInMonth() - 1) < last;
 }
 
+QList<QDate> monthDays(int year, int month)
+{
+    const QDate first(year, month, 1);
+    if (!first.isValid())
+        return {};
+    const QDate start = first.addDays(1 - first.dayOfWeek());
+    QList<QDate> days;
+    for (int i = 0; i < 42; ++i)
+        days.append(start.addDays(i));
+    return days;
+}
+
 QList<int> minuteChoices(int step)
 {
     step = std::clamp(step, 1, 60);
@@ -179,6 +191,23 @@ bool PickerLogic::hasMonthAfter(int year, int month, const QString &last) const
 QString PickerLogic::monthTitle(int year, int month) const
 {
     return QLocale(QLocale::English).standaloneMonthName(month) + QLatin1Char(' ') + QString::number(year);
+}
+
+QStringList PickerLogic::monthDays(int year, int month) const
+{
+    QStringList out;
+    for (QDate day : pick::monthDays(year, month))
+        out.append(textOf(day));
+    return out;
+}
+
+QStringList PickerLogic::weekdayNames() const
+{
+    const QLocale english(QLocale::English);
+    QStringList out;
+    for (int d = Qt::Monday; d <= Qt::Sunday; ++d)
+        out.append(english.dayName(d, QLocale::ShortFormat));
+    return out;
 }
 
 QVariantList PickerLogic::minuteChoices(int step) const

@@ -30,6 +30,8 @@ QDate clampDay(QDate day, QDate first, QDate last, QDate fallback);
 // Months are 1..12. Whether the month before / after has any allowed day.
 bool hasMonthBefore(int year, int month, QDate first);
 bool hasMonthAfter(int year, int month, QDate last);
+// The six weeks shown for a month, Monday first, from the Monday on or before its first day.
+QList<QDate> monthDays(int year, int month);
 
 // The minutes offered for a step (clamped to 1..60): 0, step, 2*step, ... below 60.
 QList<int> minuteChoices(int step);
@@ -47,7 +49,7 @@ class PickerLogic : public QObject
     QML_ELEMENT
     QML_SINGLETON
 public:
-    explicit PickerLogic(QQmlEngine *engine = nullptr, QObject *parent = nullptr);
+    explicit PickerLogic(QQmlEngine *engine, QObject *parent = nullptr);
     static PickerLogic *create(QQmlEngine *engine, QJSEngine *);
 
     // The local day of the program's clock.
@@ -61,6 +63,9 @@ public:
     Q_INVOKABLE bool hasMonthBefore(int year, int month, const QString &first) const;
     Q_INVOKABLE bool hasMonthAfter(int year, int month, const QString &last) const;
     Q_INVOKABLE QString monthTitle(int year, int month) const;
+    Q_INVOKABLE QStringList monthDays(int year, int month) const;
+    // Short day names, Monday first, as the grid's columns.
+    Q_INVOKABLE QStringList weekdayNames() const;
 
     Q_INVOKABLE double starFill(double rating, int index) const { return pick::starFill(rating, index); }
     Q_INVOKABLE int starAt(double x, double width, int count, int minimum, bool mirrored) const

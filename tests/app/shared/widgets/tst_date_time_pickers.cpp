@@ -176,10 +176,10 @@ private slots:
         QSignalSpy accepted(root, SIGNAL(accepted(QString)));
         QVERIFY(f.view.click(QStringLiteral("timePickerAccept")));
         QCOMPARE(accepted.first().first().toString(), QStringLiteral("18:45"));
-        // A new step keeps the hour and rounds the minute it was given.
+        // A new step reopens on the time given, rounded to the new step.
         root->setProperty("time", QStringLiteral("06:50"));
         root->setProperty("minuteStep", 20);
-        QCOMPARE(root->property("current").toString(), QStringLiteral("06:40"));
+        QTRY_COMPARE(root->property("current").toString(), QStringLiteral("06:40"));
     }
 };
 

@@ -108,6 +108,30 @@ private slots:
         QVERIFY(hasMonthAfter(2026, 12, QDate()));
     }
 
+    // Six weeks from the Monday on or before the first; a month starting on a Monday starts the grid.
+    void monthGridDays_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<QDate>("start");
+        QTest::newRow("starts on a Sunday") << 2026 << 3 << QDate(2026, 2, 23);
+        QTest::newRow("starts on a Monday") << 2026 << 6 << QDate(2026, 6, 1);
+        QTest::newRow("across the year") << 2027 << 1 << QDate(2026, 12, 28);
+    }
+    void monthGridDays()
+    {
+        QFETCH(int, year);
+        QFETCH(int, month);
+        QFETCH(QDate, start);
+        const QList<QDate> days = monthDays(year, month);
+        QCOMPARE(days.size(), 42);
+        QCOMPARE(days.first(), start);
+        QCOMPARE(days.last(), start.addDays(41));
+        QVERIFY(days.contains(QDate(year, month, 1)));
+        QVERIFY(days.contains(QDate(year, month, QDate(year, month, 1).daysInMonth())));
+        QVERIFY(monthDays(2026, 13).isEmpty());
+    }
+
     void minuteSteps()
     {
         QCOMPARE(minuteChoices(15), (QList<int>{0, 15, 30, 45}));

@@ -58,13 +58,13 @@ private slots:
         QCOMPARE(stars->property("color").value<QColor>(), QColor(0xFB, 0xBF, 0x24));
         const QList<double> widths{12, 12, 12, 12 * 0.7, 0};
         for (int i = 0; i < 5; ++i) {
-            QQuickItem *fill = stars->findChild<QQuickItem *>(QStringLiteral("starFill%1").arg(i));
+            QQuickItem *fill = f.view.find(QStringLiteral("starFill%1").arg(i));
             QVERIFY(fill);
             QVERIFY(qAbs(fill->width() - widths[i]) < 0.01);
         }
         // The fourth star: mirrored, it is second from the left and its fill hugs its right edge.
-        QQuickItem *fourth = stars->findChild<QQuickItem *>(QStringLiteral("star3"));
-        QQuickItem *fill = stars->findChild<QQuickItem *>(QStringLiteral("starFill3"));
+        QQuickItem *fourth = f.view.find(QStringLiteral("star3"));
+        QQuickItem *fill = f.view.find(QStringLiteral("starFill3"));
         QCOMPARE(fourth->x(), mirrored ? 12.0 : 36.0);
         QVERIFY(qAbs(fill->x() - (mirrored ? 12 * 0.3 : 0)) < 0.01);
         // The filled glyph lines up with the star it fills.
