@@ -226,6 +226,9 @@ HttpServer::~HttpServer()
 quint16 HttpServer::listen(const QHostAddress &address, quint16 port)
 {
     auto *tcp = new GuardedTcpServer(this, this);
+    // Qt's default backlog of 50 drops connection attempts when many clients open at once, and each
+    // dropped one waits a second for its retry.
+    tcp->setListenBacklogSize(1024);
     if (!tcp->listen(address, port)) {
         delete tcp;
         return 0;
