@@ -9,6 +9,8 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace kavri;
 using kavri::test::AppFixture;
 using kavri::test::runTask;
@@ -51,6 +53,15 @@ QList<QQuickItem *> visibleButtons(AppFixture &f)
 QFont fontOf(QQuickItem *item)
 {
     return item->property("font").value<QFont>();
+}
+
+// Whether the control draws the keyboard focus ring.
+bool ringShown(QQuickItem *control)
+{
+    const auto items = control->findChildren<QQuickItem *>();
+    return std::any_of(items.begin(), items.end(), [](QQuickItem *item) {
+        return item->property("shown").toBool() && item->isVisible();
+    });
 }
 
 } // namespace
@@ -299,6 +310,12 @@ private slots:
         QQuickItem *home = f.view.find(QStringLiteral("routerErrorHome"));
         QCOMPARE(home->property("text").toString(), QStringLiteral("Home"));
         QCOMPARE(fontOf(home).capitalization(), QFont::MixedCase);
+        // Reached by keyboard, the button shows the ring; Enter takes it home.
+        QVERIFY(!ringShown(home));
+        home->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(ringShown(home));
+        QTest::keyClick(f.view.window(), Qt::Key_Return);
+        QTRY_COMPARE(f.router.location(), QStringLiteral("/home"));
         guestMode = false;
     }
 

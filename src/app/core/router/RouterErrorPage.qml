@@ -34,9 +34,10 @@ Page {
             horizontalAlignment: Text.AlignHCenter
             text: errorPage.errorText.length > 0 ? errorPage.errorText : "page not found"
         }
-        Button {
+        PrimaryButton {
             objectName: "routerErrorHome"
             anchors.horizontalCenter: parent.horizontalCenter
+            width: 160
             text: "Home"
             onClicked: errorPage.homeClicked()
         }

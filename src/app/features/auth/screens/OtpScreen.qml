@@ -54,19 +54,19 @@ Page {
         height: 56
         color: AppContext.theme.darkPage
 
-        ToolButton {
+        IconButton {
             id: backButton
             objectName: "otpBack"
             anchors.verticalCenter: parent.verticalCenter
             anchors.left: parent.left
             anchors.leftMargin: 4
-            focusPolicy: Qt.NoFocus
+            // The 48 square of a tool button, so the arrow stays where it was.
+            padding: 14
+            name: "arrow_back_ios_new"
+            size: 20
+            color: AppContext.theme.onDark
+            Accessible.name: "Back"
             readonly property bool backControl: true
-            contentItem: Icon {
-                name: "arrow_back_ios_new"
-                size: 20
-                color: AppContext.theme.onDark
-            }
             // The router keeps the last page, so with nothing below this does nothing.
             onClicked: AppContext.router.pop()
         }
@@ -81,22 +81,17 @@ Page {
         anchors.right: parent.right
         anchors.rightMargin: 24
 
-        Text {
+        KavriText {
             id: title
             objectName: "otpTitle"
             width: content.width
             text: "Verify your number"
             color: AppContext.theme.onDark
-            font.family: AppContext.theme.fontFamily
             font.pixelSize: 28
             font.bold: true
             wrapMode: Text.Wrap
         }
-        Item {
-            id: titleGap
-            width: 1
-            height: 8
-        }
+        Gap { size: 8 }
         Text {
             id: subtitle
             objectName: "otpSubtitle"
@@ -110,11 +105,7 @@ Page {
             lineHeight: 1.5
             wrapMode: Text.Wrap
         }
-        Item {
-            id: subtitleGap
-            width: 1
-            height: 40
-        }
+        Gap { size: 40 }
         Row {
             id: boxRow
             objectName: "otpBoxes"
@@ -156,6 +147,11 @@ Page {
                     }
 
                     onTextEdited: screenState.onDigitChanged(box.index, box.text)
+                    // The last box is the form's last field: Enter verifies.
+                    onAccepted: {
+                        if (box.index === boxes.count - 1 && verifyButton.enabled)
+                            verifyButton.clicked();
+                    }
                     onActiveFocusChanged: {
                         if (box.activeFocus)
                             screenState.focusIndex = box.index;
@@ -167,53 +163,19 @@ Page {
                 }
             }
         }
-        Item {
-            id: boxesGap
-            width: 1
-            height: 32
-        }
-        Button {
+        Gap { size: 32 }
+        PrimaryButton {
             id: verifyButton
             objectName: "otpVerify"
             width: content.width
-            height: 52
-            topInset: 0
-            bottomInset: 0
-            leftInset: 0
-            rightInset: 0
+            text: "Verify"
+            busy: screenState.loading
+            // Dimmed as a disabled button while the code is checked.
+            busyOpacity: 0.4
             enabled: screenState.canVerify
             onClicked: screenState.verify()
-            background: Rectangle {
-                objectName: "otpVerifyBackground"
-                radius: AppContext.theme.buttonRadius
-                color: verifyButton.enabled ? root.accent : AppContext.theme.accentDisabled
-            }
-            contentItem: Item {
-                Text {
-                    objectName: "otpVerifyLabel"
-                    anchors.centerIn: parent
-                    visible: !screenState.loading
-                    text: "Verify"
-                    color: AppContext.theme.onDark
-                    font.family: AppContext.theme.fontFamily
-                    font.pixelSize: 16
-                    font.weight: Font.DemiBold
-                }
-                Spinner {
-                    objectName: "otpVerifySpinner"
-                    anchors.centerIn: parent
-                    visible: screenState.loading
-                    color: AppContext.theme.onDark
-                    size: 22
-                    stroke: 2
-                }
-            }
         }
-        Item {
-            id: verifyGap
-            width: 1
-            height: 24
-        }
+        Gap { size: 24 }
         Item {
             id: resendRow
             width: content.width
@@ -225,38 +187,29 @@ Page {
                 anchors.centerIn: parent
                 visible: screenState.countdown > 0
 
-                Text {
+                KavriText {
                     id: countdownLead
                     text: "Resend code in "
                     color: root.muted
-                    font.family: AppContext.theme.fontFamily
                     font.pixelSize: 14
                 }
-                Text {
+                KavriText {
                     id: countdownSeconds
                     objectName: "otpCountdownSeconds"
                     text: screenState.countdown + "s"
                     color: AppContext.theme.onDark
-                    font.family: AppContext.theme.fontFamily
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
                 }
             }
-            Text {
+            LinkText {
                 id: resendLink
                 objectName: "otpResend"
                 anchors.centerIn: parent
                 visible: screenState.countdown === 0
                 text: "Resend code"
                 color: root.accent
-                font.family: AppContext.theme.fontFamily
-                font.pixelSize: 14
-                font.weight: Font.DemiBold
-
-                TapHandler {
-                    id: resendTap
-                    onTapped: screenState.resend()
-                }
+                onClicked: screenState.resend()
             }
         }
     }

@@ -1,5 +1,6 @@
 // The one-time-code screen over a fake backend: the masked number, typing box by box into an
-// automatic check, Backspace across boxes, a wrong code, and the countdown before a new code.
+// automatic check, Backspace across boxes, a wrong code, the countdown before a new code, and the
+// keyboard: Tab order, the focus ring and Enter in the last box.
 
 #include "features/auth/screens/otp_screen_state.h"
 #include "support/app_fixture.h"
@@ -8,6 +9,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace kavri;
 using kavri::backend::Json;
@@ -68,6 +71,28 @@ int focusedBox(AppFixture &f)
             return i;
     }
     return -1;
+}
+
+// Types a code the fake backend accepts; the view stays loaded, so Verify ends up enabled.
+bool fillAcceptedCode(AppFixture &f, OtpScreenState *state)
+{
+    f.backend.fake().respondJson(200, sessionAnswerFor(QStringLiteral("phone-1"), QString()));
+    f.backend.fake().respondJson(200, Json{{"id", "phone-1"}, {"user_id", "phone-1"}});
+    for (QChar digit : QStringLiteral("654321"))
+        typeDigit(f, digit);
+    return QTest::qWaitFor([&] {
+        return f.router.location() == QLatin1String("/home") && !state->loading() && state->canVerify()
+            && focusedBox(f) == 5;
+    });
+}
+
+// Whether the control draws the keyboard focus ring.
+bool ringShown(QQuickItem *control)
+{
+    const auto items = control->findChildren<QQuickItem *>();
+    return std::any_of(items.begin(), items.end(), [](QQuickItem *item) {
+        return item->property("shown").toBool() && item->isVisible();
+    });
 }
 
 } // namespace
@@ -286,6 +311,69 @@ private slots:
         QCOMPARE(f.router.location(), QStringLiteral("/otp"));
         QVERIFY(f.view.click(QStringLiteral("otpBack")));
         QCOMPARE(f.router.location(), QStringLiteral("/splash"));
+    }
+
+    // Desktop habits: Tab walks the page in reading order, the back button shows the ring when
+    // reached by keyboard, Enter in the last box verifies once Verify is enabled.
+    void tabFollowsReadingOrder()
+    {
+        AppFixture f(std::nullopt, QSize(400, 1000));
+        OtpScreenState *state = openScreen(f);
+        QVERIFY(state);
+        QVERIFY(fillAcceptedCode(f, state));
+        while (state->countdown() > 0)
+            state->tick();
+        f.view.settle();
+        QVERIFY(f.view.find(QStringLiteral("otpVerify"))->isEnabled());
+
+        QQuickWindow *window = f.view.window();
+        f.view.find(QStringLiteral("otpBack"))->forceActiveFocus(Qt::TabFocusReason);
+        QStringList order{window->activeFocusItem()->objectName()};
+        for (int step = 0; step < 9; ++step) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            order.append(window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString());
+        }
+        QCOMPARE(order, (QStringList{"otpBack", "otpBox0", "otpBox1", "otpBox2", "otpBox3", "otpBox4", "otpBox5",
+                                     "otpVerify", "otpResend", "otpBack"}));
+        QVERIFY(ringShown(f.view.find(QStringLiteral("otpBack"))));
+        QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY(!ringShown(f.view.find(QStringLiteral("otpBack"))));
+    }
+
+    void enterInTheLastBoxVerifies()
+    {
+        // Verify still disabled: Enter does nothing.
+        {
+            AppFixture f(std::nullopt, QSize(400, 1000));
+            QVERIFY(openScreen(f));
+            for (QChar digit : QStringLiteral("12345"))
+                typeDigit(f, digit);
+            QCOMPARE(focusedBox(f), 5);
+            QTest::keyClick(f.view.window(), Qt::Key_Return);
+            f.view.settle(50);
+            QCOMPARE(f.backend.fake().requestCount(), 0);
+        }
+        AppFixture f(std::nullopt, QSize(400, 1000));
+        OtpScreenState *state = openScreen(f);
+        QVERIFY(state);
+        QQuickWindow *window = f.view.window();
+        QVERIFY(fillAcceptedCode(f, state));
+        const int sent = f.backend.fake().requestCount();
+        f.backend.fake().respondJson(200, sessionAnswerFor(QStringLiteral("phone-1"), QString()));
+        f.backend.fake().respondJson(200, Json{{"id", "phone-1"}, {"user_id", "phone-1"}});
+        // Enter in another box does not verify.
+        f.view.find(box(2))->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Return);
+        f.view.settle(50);
+        QCOMPARE(f.backend.fake().requestCount(), sent);
+
+        f.view.find(box(5))->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Enter);
+        QTRY_VERIFY(f.backend.fake().requestCount() > sent);
+        const auto &request = f.backend.fake().requests().at(sent);
+        QVERIFY2(request.url.path().endsWith(QStringLiteral("/auth/v1/verify")), qPrintable(request.url.toString()));
+        QCOMPARE(QString::fromStdString(jsonBody(request).at("token").get<std::string>()), QStringLiteral("654321"));
+        QTRY_VERIFY(!state->loading());
     }
 };
 
