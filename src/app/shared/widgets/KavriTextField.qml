@@ -13,9 +13,14 @@ TextField {
     // A material icon in front, if any.
     property string iconName
     readonly property bool floating: field.label.length > 0 && (field.activeFocus || field.text.length > 0)
+    // Room at the end for a control placed there (a visibility toggle).
+    property real endPadding: 16
+    readonly property real startPadding: field.iconName.length > 0 ? 48 : 16
+    // Paddings and the icon do not follow the layout's mirroring by themselves.
+    readonly property bool rightToLeft: AppContext.rightToLeft
 
-    leftPadding: field.iconName.length > 0 ? 48 : 16
-    rightPadding: 16
+    leftPadding: field.rightToLeft ? field.endPadding : field.startPadding
+    rightPadding: field.rightToLeft ? field.startPadding : field.endPadding
     topPadding: field.label.length > 0 ? 22 : 14
     bottomPadding: field.label.length > 0 ? 6 : 14
     font.family: AppContext.theme.fontFamily
@@ -33,9 +38,9 @@ TextField {
     }
 
     Icon {
+        objectName: "textFieldIcon"
         visible: field.iconName.length > 0
-        anchors.left: parent.left
-        anchors.leftMargin: 16
+        x: field.rightToLeft ? field.width - width - 16 : 16
         anchors.verticalCenter: parent.verticalCenter
         name: field.iconName
         size: 20
@@ -45,7 +50,7 @@ TextField {
     Text {
         objectName: "textFieldLabel"
         visible: field.label.length > 0
-        x: field.leftPadding
+        x: field.rightToLeft ? field.width - field.rightPadding - width : field.leftPadding
         y: field.floating ? 6 : (field.height - height) / 2
         text: field.label
         color: field.activeFocus ? AppContext.theme.inputFocusBorder : AppContext.theme.mutedText

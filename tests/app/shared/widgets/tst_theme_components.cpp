@@ -1,5 +1,6 @@
 // The component looks of the theme that pages share: app bar, card, primary button, text input.
 
+#include "core/i18n/locale_provider.h"
 #include "core/providers/settings_providers.h"
 #include "support/app_fixture.h"
 
@@ -113,6 +114,35 @@ private slots:
                  QColor(0x7C, 0x3A, 0xED));
         QTRY_VERIFY(label->y() < restingY);
         QCOMPARE(label->property("font").value<QFont>().pixelSize(), 12);
+    }
+
+    // The icon, its room and the room at the end change sides with the layout.
+    void fieldIconAndPaddingsFollowTheTextDirection()
+    {
+        AppFixture f;
+        QQuickItem *root = f.view.loadText("import QtQuick\n"
+                                           "import Kavri\n"
+                                           "Item {\n"
+                                           "    width: 400; height: 60\n"
+                                           "    LayoutMirroring.enabled: AppContext.rightToLeft\n"
+                                           "    LayoutMirroring.childrenInherit: true\n"
+                                           "    KavriTextField { objectName: \"field\"; width: 400; iconName: \"lock_outline\";"
+                                           " endPadding: 48; label: \"Password\" }\n"
+                                           "}\n");
+        QQuickItem *field = child(root, "field");
+        QQuickItem *icon = child(field, "textFieldIcon");
+        QQuickItem *label = child(field, "textFieldLabel");
+        QCOMPARE(icon->x(), 16.0);
+        QCOMPARE(field->property("leftPadding").toReal(), 48.0);
+        QCOMPARE(field->property("rightPadding").toReal(), 48.0);
+        QCOMPARE(label->x(), 48.0);
+
+        runTask(f.container.read(i18n::localeProvider.notifier).set(QStringLiteral("ar")));
+        QCOMPARE(icon->x(), 400.0 - icon->width() - 16.0);
+        QCOMPARE(label->x() + label->width(), 400.0 - 48.0);
+        field->setProperty("endPadding", 20);
+        QCOMPARE(field->property("leftPadding").toReal(), 20.0);
+        QCOMPARE(field->property("rightPadding").toReal(), 48.0);
     }
 };
 

@@ -130,7 +130,7 @@ Page {
             objectName: "passwordField"
 
             width: form.columnWidth
-            rightPadding: 48
+            endPadding: 48
             iconName: "lock_outline"
             placeholderText: "Password (min 6 characters)"
             echoMode: screenState.showPassword ? TextInput.Normal : TextInput.Password
