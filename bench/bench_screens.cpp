@@ -10,6 +10,8 @@
 // "Content shown": the screen's root item is visible, the navigator has finished its transition, and
 // nothing visible is still waiting (no Shimmer or Spinner, no loader or image still loading).
 
+#include "resident_memory.h"
+
 #include "app_delegate.h"
 #include "core/backend/backend_client.h"
 #include "core/providers/auth_providers.h"
@@ -64,18 +66,6 @@ struct Options
 kavri::host::MainWindow *window = nullptr;
 std::shared_ptr<CountingTransport> counter;
 int failures = 0;
-
-long residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
 
 QQuickItem *findVisible(QQuickItem *item, const QString &name)
 {

@@ -5,6 +5,8 @@
 //   bench_startup --child kavri   one start of the real host window (prints "FRAME <rss-kB>")
 //   bench_startup --child bare    one start of a bare Qt Quick window
 
+#include "resident_memory.h"
+
 #include "app_delegate.h"
 #include "main_window.h"
 
@@ -23,18 +25,6 @@
 #include <cstdio>
 
 namespace {
-
-long residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
 
 [[noreturn]] void reportAndExit()
 {
