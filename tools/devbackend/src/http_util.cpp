@@ -383,7 +383,7 @@ void HttpServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *s
     auto responder = makeResponder(request, socket);
     if (isWebSocketUpgrade(request)) {
         if (const auto refusal = webSocketUpgradeRefusal(request)) {
-            responder.write(QJsonDocument(QJsonObject{{QStringLiteral("message"), refusal->message}}),
+            responder.write(QJsonDocument(QJsonObject{{QStringLiteral("error"), refusal->message}}),
                             static_cast<QHttpServerResponder::StatusCode>(refusal->status));
             return;
         }

@@ -996,7 +996,7 @@ void TestRealtime::upgradeRefusals()
     QVERIFY2(answer.startsWith("HTTP/1.1 " + QByteArray::number(status) + ' '), answer.constData());
     if (status == 400) {
         const auto body = QJsonDocument::fromJson(answer.mid(answer.indexOf("\r\n\r\n") + 4)).object();
-        QCOMPARE(body.value(u"message").toString(),
+        QCOMPARE(body.value(u"error").toString(),
                  u"Unsupported protocol version \"3.0.0\": the realtime socket speaks vsn 1.0.0 and 2.0.0"_qs);
     }
 }
