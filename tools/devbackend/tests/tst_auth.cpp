@@ -223,7 +223,8 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, code);
         const auto refresh = [this](const QString &t) {
-            return token(QStringLiteral("refresh_token"), QJsonObject{{u"refresh_token"_qs, t}});
+            return token(QStringLiteral("refresh_token"), QJsonObject{{u"refresh_token"_qs, t}},
+                         {{"X-Supabase-Api-Version", "2024-01-01"}});
         };
         const auto sessionOf = [](const QJsonObject &s) {
             return verifyJwt(s.value(u"access_token").toString().toUtf8(), jwtSecret()).claims.value(u"session_id").toString();
