@@ -18,6 +18,7 @@
 #include <QWebSocket>
 
 #include <functional>
+#include <utility>
 #include <memory>
 #include <optional>
 
@@ -292,7 +293,8 @@ void TestRealtime::initTestCase()
 
 void TestRealtime::cleanup()
 {
-    QCOMPARE(g_malformedFrames, 0);
+    const int malformed = std::exchange(g_malformedFrames, 0);
+    QCOMPARE(malformed, 0);
 }
 
 void TestRealtime::exec(const QByteArray &sql, const QList<DbValue> &params, DbRows *rows)
