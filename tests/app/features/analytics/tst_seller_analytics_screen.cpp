@@ -7,9 +7,11 @@
 #include "features/analytics/screens/seller_analytics_screen_state.h"
 #include "features/sales/providers/my_sales_provider.h"
 #include "app/core/state/gate.h"
+#include "channel_names.h"
 #include "support/app_fixture.h"
 
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace kavri;
@@ -237,6 +239,25 @@ private slots:
         QVERIFY(f.view.click("hideRevenueButton"));
         QCOMPARE(f.view.textOf("revenueCardValue"), QStringLiteral("USD 430000"));
         QTRY_COMPARE(f.platform.preferences().value("hide_revenue"), QVariant(false));
+    }
+
+    // A store that refuses the write: the page still follows the switch for this run, and the
+    // failure ends in the log, not the program.
+    void refusedWriteKeepsTheSwitchForThisRun()
+    {
+        AppFixture f(QStringLiteral("user-1"));
+        SellerBackend backend;
+        backend.install(f);
+        f.platform.failCalls(kavri::channels::SharedPreferences, QStringLiteral("setBool"), QStringLiteral("error"),
+                             QStringLiteral("disk full"));
+        QVERIFY(f.view.load(kView));
+        QTRY_COMPARE(f.view.textOf("revenueCardValue"), QStringLiteral("USD 430000"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("unhandled failure: error: disk full"));
+        QVERIFY(f.view.click("hideRevenueButton"));
+        f.view.settle(50);
+        QCOMPARE(f.view.textOf("revenueCardValue"), QStringLiteral("••••••"));
+        QVERIFY(!f.platform.preferences().contains("hide_revenue"));
+        QVERIFY(!f.platform.callsOn(kavri::channels::SharedPreferences).isEmpty());
     }
 };
 
