@@ -119,6 +119,10 @@ QCoro::Task<void> run(Options options)
     co_await settle(400ms);
     shoot(folder, QStringLiteral("analytics-hidden"));
     co_await container.read(kavri::hideRevenueProvider.notifier).toggle();
+    co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::dark);
+    co_await settle(600ms);
+    shoot(folder, QStringLiteral("analytics-dark"));
+    co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::light);
     QCoreApplication::exit(failures == 0 ? 0 : 1);
 }
 

@@ -78,178 +78,207 @@ Page {
                 width: scroller.width - 32
                 spacing: 16
 
-                Row {
-                    id: performance
+                PerformanceCards {
                     width: content.width
-                    spacing: 12
-
-                    PerformanceCard {
-                        objectName: "revenueCard"
-                        width: (performance.width - performance.spacing) / 2
-                        label: "Total Revenue"
-                        value: screenState.revenueText
-                        icon: screenState.revenueIcon
-                        tint: AppContext.theme.secondary
-                    }
-                    PerformanceCard {
-                        objectName: "itemsSoldCard"
-                        width: (performance.width - performance.spacing) / 2
-                        label: "Items Sold"
-                        value: screenState.itemsSoldText
-                        icon: "shopping_bag"
-                        tint: AppContext.theme.primary
-                    }
+                    revenue: screenState.revenueText
+                    revenueIcon: screenState.revenueIcon
+                    itemsSold: screenState.itemsSoldText
                 }
-
-                Grid {
-                    id: stats
+                StatsGrid {
                     objectName: "statsGrid"
                     width: content.width
-                    columns: 2
-                    columnSpacing: 12
-                    rowSpacing: 12
-
-                    StatCard {
-                        objectName: "listingsStat"
-                        width: (stats.width - stats.columnSpacing) / 2
-                        label: "Active Listings"
-                        value: screenState.listingsText
-                    }
-                    StatCard {
-                        objectName: "reviewsStat"
-                        width: (stats.width - stats.columnSpacing) / 2
-                        label: "Total Reviews"
-                        value: screenState.reviewsText
-                    }
-                    StatCard {
-                        objectName: "ratingStat"
-                        width: (stats.width - stats.columnSpacing) / 2
-                        label: "Avg Rating"
-                        value: screenState.ratingText
-                    }
-                    StatCard {
-                        objectName: "followersStat"
-                        width: (stats.width - stats.columnSpacing) / 2
-                        label: "Followers"
-                        value: screenState.followersText
-                    }
+                    listings: screenState.listingsText
+                    reviews: screenState.reviewsText
+                    rating: screenState.ratingText
+                    followers: screenState.followersText
                 }
-
                 SectionHeader {
                     title: "Top Performing Products"
                 }
-
-                KavriCard {
+                TopProductsCard {
                     objectName: "topProductsCard"
                     width: content.width
-                    height: topProducts.height + 16
-
-                    Column {
-                        id: topProducts
-                        y: 8
-                        width: parent.width
-
-                        Repeater {
-                            model: screenState.topProducts
-
-                            Item {
-                                id: productRow
-                                required property var modelData
-                                width: topProducts.width
-                                height: 64
-
-                                Column {
-                                    anchors.left: parent.left
-                                    anchors.leftMargin: 16
-                                    anchors.right: productPrice.left
-                                    anchors.rightMargin: 8
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    spacing: 4
-
-                                    KavriText {
-                                        text: productRow.modelData.name
-                                        font.pixelSize: 15
-                                        font.weight: Font.DemiBold
-                                    }
-                                    KavriText {
-                                        text: productRow.modelData.stats
-                                        font.pixelSize: 12
-                                        color: AppContext.theme.mutedText
-                                    }
-                                }
-                                KavriText {
-                                    id: productPrice
-                                    anchors.right: parent.right
-                                    anchors.rightMargin: 16
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: productRow.modelData.price
-                                    font.pixelSize: 15
-                                    font.weight: Font.Bold
-                                    color: AppContext.theme.secondary
-                                }
-                            }
-                        }
-                    }
+                    products: screenState.topProducts
                 }
-
                 SectionHeader {
                     title: "Recent Activity"
                 }
-
-                KavriCard {
+                RecentActivityCard {
                     objectName: "recentActivityCard"
                     width: content.width
-                    height: activity.height + 16
+                }
+            }
+        }
+    }
+
+    // Revenue and items sold side by side.
+    component PerformanceCards: Row {
+        id: cards
+        property string revenue
+        property string revenueIcon
+        property string itemsSold
+        spacing: 12
+
+        PerformanceCard {
+            objectName: "revenueCard"
+            width: (cards.width - cards.spacing) / 2
+            label: "Total Revenue"
+            value: cards.revenue
+            icon: cards.revenueIcon
+            tint: AppContext.theme.secondary
+        }
+        PerformanceCard {
+            objectName: "itemsSoldCard"
+            width: (cards.width - cards.spacing) / 2
+            label: "Items Sold"
+            value: cards.itemsSold
+            icon: "shopping_bag"
+            tint: AppContext.theme.primary
+        }
+    }
+
+    // Four counters of the seller's metrics in two columns.
+    component StatsGrid: Grid {
+        id: stats
+        property string listings
+        property string reviews
+        property string rating
+        property string followers
+        columns: 2
+        columnSpacing: 12
+        rowSpacing: 12
+
+        StatCard {
+            objectName: "listingsStat"
+            width: (stats.width - stats.columnSpacing) / 2
+            label: "Active Listings"
+            value: stats.listings
+        }
+        StatCard {
+            objectName: "reviewsStat"
+            width: (stats.width - stats.columnSpacing) / 2
+            label: "Total Reviews"
+            value: stats.reviews
+        }
+        StatCard {
+            objectName: "ratingStat"
+            width: (stats.width - stats.columnSpacing) / 2
+            label: "Avg Rating"
+            value: stats.rating
+        }
+        StatCard {
+            objectName: "followersStat"
+            width: (stats.width - stats.columnSpacing) / 2
+            label: "Followers"
+            value: stats.followers
+        }
+    }
+
+    // Fixed sample rows, the same for every seller.
+    component TopProductsCard: KavriCard {
+        id: productsCard
+        property var products: []
+        height: productRows.height + 16
+
+        Column {
+            id: productRows
+            y: 8
+            width: productsCard.width
+
+            Repeater {
+                model: productsCard.products
+
+                Item {
+                    id: productRow
+                    required property var modelData
+                    width: productRows.width
+                    height: 64
 
                     Column {
-                        id: activity
-                        y: 8
-                        width: parent.width
+                        anchors.left: parent.left
+                        anchors.leftMargin: 16
+                        anchors.right: productPrice.left
+                        anchors.rightMargin: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 4
 
-                        Repeater {
-                            model: 4
+                        KavriText {
+                            text: productRow.modelData.name
+                            font.pixelSize: 15
+                            font.weight: Font.DemiBold
+                        }
+                        KavriText {
+                            text: productRow.modelData.stats
+                            font.pixelSize: 12
+                            color: AppContext.theme.mutedText
+                        }
+                    }
+                    KavriText {
+                        id: productPrice
+                        anchors.right: parent.right
+                        anchors.rightMargin: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: productRow.modelData.price
+                        font.pixelSize: 15
+                        font.weight: Font.Bold
+                        color: AppContext.theme.secondary
+                    }
+                }
+            }
+        }
+    }
 
-                            Item {
-                                width: activity.width
-                                height: 64
+    // Four identical sample rows.
+    component RecentActivityCard: KavriCard {
+        id: activityCard
+        height: activityRows.height + 16
 
-                                Rectangle {
-                                    id: activityIcon
-                                    anchors.left: parent.left
-                                    anchors.leftMargin: 16
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: 40
-                                    height: 40
-                                    radius: 20
-                                    color: AppContext.theme.accentTint
+        Column {
+            id: activityRows
+            y: 8
+            width: activityCard.width
 
-                                    Icon {
-                                        anchors.centerIn: parent
-                                        name: "shopping_bag"
-                                        size: 20
-                                        color: AppContext.theme.primary
-                                    }
-                                }
-                                Column {
-                                    anchors.left: activityIcon.right
-                                    anchors.leftMargin: 12
-                                    anchors.right: parent.right
-                                    anchors.rightMargin: 16
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    spacing: 4
+            Repeater {
+                model: 4
 
-                                    KavriText {
-                                        text: "New order received"
-                                        font.pixelSize: 14
-                                        font.weight: Font.Medium
-                                    }
-                                    KavriText {
-                                        text: "2 hours ago"
-                                        font.pixelSize: 12
-                                        color: AppContext.theme.mutedText
-                                    }
-                                }
-                            }
+                Item {
+                    width: activityRows.width
+                    height: 64
+
+                    Rectangle {
+                        id: activityIcon
+                        anchors.left: parent.left
+                        anchors.leftMargin: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 40
+                        height: 40
+                        radius: 20
+                        color: AppContext.theme.accentTint
+
+                        Icon {
+                            anchors.centerIn: parent
+                            name: "shopping_bag"
+                            size: 20
+                            color: AppContext.theme.primary
+                        }
+                    }
+                    Column {
+                        anchors.left: activityIcon.right
+                        anchors.leftMargin: 12
+                        anchors.right: parent.right
+                        anchors.rightMargin: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 4
+
+                        KavriText {
+                            text: "New order received"
+                            font.pixelSize: 14
+                            font.weight: Font.Medium
+                        }
+                        KavriText {
+                            text: "2 hours ago"
+                            font.pixelSize: 12
+                            color: AppContext.theme.mutedText
                         }
                     }
                 }
