@@ -105,6 +105,24 @@ QCoro::Task<void> run(Options options)
     co_await settle(600ms);
     shoot(folder, QStringLiteral("08-scaffold-dark"));
     co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::light);
+
+    // Seller analytics of a demo seller with sales: revenue shown, then hidden.
+    if (!co_await container.read(kavri::authProvider.notifier)
+             .signInWithPassword(QStringLiteral("amina@kavri.local"), QStringLiteral("amina-demo-2026"))) {
+        std::fprintf(stderr, "could not sign in as the demo seller\n");
+        ++failures;
+    }
+    router.go(QStringLiteral("/analytics"));
+    co_await settle(1500ms);
+    shoot(folder, QStringLiteral("analytics-shown"));
+    co_await container.read(kavri::hideRevenueProvider.notifier).toggle();
+    co_await settle(400ms);
+    shoot(folder, QStringLiteral("analytics-hidden"));
+    co_await container.read(kavri::hideRevenueProvider.notifier).toggle();
+    co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::dark);
+    co_await settle(600ms);
+    shoot(folder, QStringLiteral("analytics-dark"));
+    co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::light);
     QCoreApplication::exit(failures == 0 ? 0 : 1);
 }
 
