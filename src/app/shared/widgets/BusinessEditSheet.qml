@@ -105,17 +105,10 @@ ModalSheet {
                 key: "delivery"
                 label: "Delivery / service areas"
             }
-            OutlinedButton {
+            PhotoButton {
                 objectName: "editPhotoButton"
                 width: parent.width
                 text: sheet.editor.photoLabel
-                mark: Component {
-                    Icon {
-                        name: "add_photo_alternate"
-                        size: 20
-                        color: AppContext.theme.outlinedText
-                    }
-                }
                 onClicked: sheet.editor.extras.pickPhoto()
             }
             OpeningHoursRow {

@@ -8,6 +8,7 @@
 #include "support/app_fixture.h"
 
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 #include <QTimeZone>
 
@@ -23,9 +24,9 @@ using kavri::test::sentQuery;
 
 namespace {
 
-const QDateTime kNow = QDateTime::fromMSecsSinceEpoch(1700000000123, QTimeZone::UTC);
+const QDateTime kNow = QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC);
 
-const QByteArray pageQml = "import QtQuick\nItem { Item { objectName: \"page\"; width: 400; height: 800 } }\n";
+const QByteArray pageQml = "import QtQuick\nItem { Item { objectName: \"page\"; width: 400; height: 1400 } }\n";
 
 // A page as another client may have stored it: per-day hours, a type the table lacks.
 Json storedRow(const char *type = "Clothing Store")
@@ -55,7 +56,7 @@ QString line(const HttpRequest &request)
 
 struct Sheet
 {
-    explicit Sheet(Json row = storedRow()) : f(QStringLiteral("owner-1"), QSize(400, 800), overrides())
+    explicit Sheet(Json row = storedRow()) : f(QStringLiteral("owner-1"), QSize(400, 1400), overrides())
     {
         f.container.read(businesses::businessPhotoPickerProvider.notifier)
             .setState(std::make_shared<platform::ImagePicker>(&f.registry));
@@ -98,7 +99,7 @@ struct Sheet
         return sheetObject ? sheetObject->property("editor").value<BusinessEditor *>() : nullptr;
     }
 
-    QStringList writes() const
+    QStringList writes()
     {
         QStringList all;
         for (const HttpRequest &request : f.backend.fake().requests()) {
@@ -243,7 +244,7 @@ private slots:
         s.f.platform.filePanels().files = {{QStringLiteral("/tmp/new.jpg"), QStringLiteral("new.jpg"), "jpeg-bytes"}};
         editor->extras()->pickPhoto();
         QVERIFY(QTest::qWaitFor([&] { return editor->extras()->photoPicked(); }));
-        QTest::keyClick(s.f.view.window(), Qt::Key_Escape);
+        QTest::keyClick(static_cast<QWindow *>(s.f.view.window()), Qt::Key_Escape);
         QVERIFY(QTest::qWaitFor([&] { return s.result.has_value(); }));
         QCOMPARE(*s.result, false);
         QVERIFY(s.writes().isEmpty());
@@ -302,6 +303,46 @@ private slots:
         QVERIFY(s.f.context.messages()->current().text.startsWith(QStringLiteral("Could not delete: ")));
         QVERIFY(!s.result.has_value());
         QVERIFY(s.f.view.find(QStringLiteral("saveBusinessButton")));
+    }
+
+    void saveAndDeleteReloadWhatShowsTheBusiness_data()
+    {
+        QTest::addColumn<bool>("remove");
+        QTest::newRow("save") << false;
+        QTest::newRow("delete") << true;
+    }
+
+    void saveAndDeleteReloadWhatShowsTheBusiness()
+    {
+        QFETCH(bool, remove);
+        Sheet s;
+        const auto readAll = [&] {
+            test::runTask(s.f.container.readFuture(businesses::businessesFeedProvider));
+            test::runTask(s.f.container.readFuture(businesses::myBusinessesProvider));
+            test::runTask(s.f.container.readFuture(businesses::businessDetailProvider(QStringLiteral("d1"))));
+        };
+        const auto reads = [&] {
+            int count = 0;
+            for (const HttpRequest &request : s.f.backend.fake().requests())
+                count += request.method == "GET" && sentQuery(request).contains(QLatin1String("business_images")) ? 1 : 0;
+            return count;
+        };
+        readAll();
+        QCOMPARE(reads(), 3);
+        BusinessEditor *editor = s.open();
+        QVERIFY(editor);
+        if (remove) {
+            QVERIFY(s.f.view.click(QStringLiteral("deleteBusinessButton")));
+            QVERIFY(QTest::qWaitFor([&] { return s.f.view.find(QStringLiteral("deleteConfirmField")) != nullptr; }));
+            s.f.view.settle(300);
+            QVERIFY(s.f.view.type(QStringLiteral("deleteConfirmField"), QStringLiteral("DELETE")));
+            QVERIFY(s.f.view.click(QStringLiteral("deleteConfirmButton")));
+        } else {
+            editor->save();
+        }
+        QVERIFY(QTest::qWaitFor([&] { return s.result.has_value(); }));
+        readAll();
+        QCOMPARE(reads(), 6);
     }
 
     void aBusinessThatCannotBeLoadedOpensNothing_data()

@@ -25,7 +25,7 @@ namespace {
 
 const QColor kRed(0xEF, 0x44, 0x44);
 const QColor kGreen(0x10, 0xB9, 0x81);
-const QDateTime kNow = QDateTime::fromMSecsSinceEpoch(1700000000123, QTimeZone::UTC);
+const QDateTime kNow = QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC);
 
 std::vector<state::Override> fixedClock()
 {
@@ -175,11 +175,13 @@ private slots:
         pickPhoto(f, *state, QStringLiteral("logo.png"), "second");
         QCOMPARE(state->photoLabel(), QStringLiteral("Photo selected ✓"));
 
-        bool busyThroughout = true;
+        // The buttons stay disabled from the submission until the extras are written.
+        QList<int> requestsWhenIdleAgain;
+        bool wasBusy = false;
         connect(state.get(), &CreateBusinessScreenState::busyChanged, this, [&] {
-            // Busy ends only once, after the extras were written.
-            if (!state->busy() && f.backend.fake().requestCount() < 5)
-                busyThroughout = false;
+            if (wasBusy && !state->busy())
+                requestsWhenIdleAgain.append(f.backend.fake().requestCount());
+            wasBusy = state->busy();
         });
         state->submit();
         QVERIFY(QTest::qWaitFor([&] { return f.router.location() == QLatin1String("/home"); }));
@@ -207,12 +209,31 @@ private slots:
                                                + slot + R"(,"tue":)" + slot + R"(,"wed":)" + slot + R"(,"thu":)" + slot
                                                + R"(,"fri":)" + slot + R"(,"sat":null,"sun":null},"delivery_areas":"Ntinda"})"));
 
-        QVERIFY(busyThroughout);
+        QCOMPARE(requestsWhenIdleAgain, QList<int>{5});
         QVERIFY(!state->busy());
         QCOMPARE(f.context.messages()->current().text, QStringLiteral("Business page created!"));
         QCOMPARE(f.context.messages()->current().background, kGreen);
         QCOMPARE(f.context.messages()->current().radius, 12);
         QCOMPARE(f.container.read(createBusinessProvider), CreateBusinessState{});
+    }
+
+    void aWatchedFeedLoadsAgainOnceTheExtrasAreWritten()
+    {
+        AppFixture f(QStringLiteral("user-1"));
+        serveCreation(f, QStringLiteral("b-78"));
+        f.backend.fake().respondJson(200, Json::array());
+        auto feed = f.container.listen(businessesFeedProvider, [] {});
+        QVERIFY(QTest::qWaitFor([&] { return f.container.read(businessesFeedProvider).hasValue(); }));
+        auto state = openForm(f);
+        fillValid(*state);
+        state->submit();
+        QVERIFY(QTest::qWaitFor([&] { return f.router.location() == QLatin1String("/home"); }));
+        f.view.settle(50);
+        const QStringList sent = lines(f);
+        const QString extras = QStringLiteral("PATCH /rest/v1/businesses?id=eq.b-78");
+        QVERIFY(sent.contains(extras));
+        QVERIFY2(sent.last().startsWith(QLatin1String("GET /rest/v1/businesses?select=")), qPrintable(sent.join('\n')));
+        QVERIFY(sent.lastIndexOf(extras) < sent.size() - 1);
     }
 
     void aFailedCreationKeepsTheFormAndSaysWhy()

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 namespace kavri::businesses {
 
@@ -18,7 +19,12 @@ const char *const kBucket = "product-images";
 
 QList<BusinessType> buildTypeTable()
 {
-    const std::pair<const char *, std::initializer_list<const char *>> groups[] = {
+    struct Group
+    {
+        const char *category;
+        std::vector<const char *> types;
+    };
+    const Group groups[] = {
         {"Fashion & Apparel", {"Clothing Store", "Shoe Store", "Luxury Fashion Brand"}},
         {"Fashion & Accessories", {"Jewelry Store", "Watch Store", "Handbag Store"}},
         {"Beauty & Fragrance", {"Perfume Store"}},

@@ -255,17 +255,10 @@ Page {
                     color: AppContext.theme.primary
                     font.pixelSize: 12
                 }
-                OutlinedButton {
+                PhotoButton {
                     objectName: "photoButton"
                     width: parent.width
                     text: screenState.photoLabel
-                    mark: Component {
-                        Icon {
-                            name: "add_photo_alternate"
-                            size: 20
-                            color: AppContext.theme.outlinedText
-                        }
-                    }
                     onClicked: screenState.extras.pickPhoto()
                 }
                 OpeningHoursRow {
