@@ -19,18 +19,18 @@ ModalSheet {
         }
     }
 
-    component EditField: TextField {
+    component EditField: KavriTextField {
         id: edit
         property string key
-        property string label
         objectName: "edit_" + edit.key
         width: parent ? parent.width : 0
-        placeholderText: edit.label
-        font.family: AppContext.theme.fontFamily
-        font.pixelSize: 14
-        color: AppContext.theme.text
         text: sheet.editor.fields[edit.key] ?? ""
         onTextEdited: sheet.editor.setField(edit.key, edit.text)
+    }
+
+    component FieldLabel: KavriText {
+        color: AppContext.theme.mutedText
+        font.pixelSize: 12
     }
 
     Flickable {
@@ -57,13 +57,15 @@ ModalSheet {
                 key: "name"
                 label: "Business name *"
             }
+            FieldLabel {
+                text: "Description"
+            }
             TextArea {
                 id: descriptionArea
                 readonly property string key: "description"
                 objectName: "edit_description"
                 width: parent.width
                 height: Math.min(implicitHeight, 2 * 20 + 24)
-                placeholderText: "Description"
                 wrapMode: TextEdit.Wrap
                 font.family: AppContext.theme.fontFamily
                 font.pixelSize: 14
@@ -71,10 +73,8 @@ ModalSheet {
                 text: sheet.editor.fields[descriptionArea.key] ?? ""
                 onTextChanged: sheet.editor.setField(descriptionArea.key, descriptionArea.text)
             }
-            KavriText {
+            FieldLabel {
                 text: "Business type"
-                color: AppContext.theme.mutedText
-                font.pixelSize: 12
             }
             BusinessTypeField {
                 objectName: "editTypeField"

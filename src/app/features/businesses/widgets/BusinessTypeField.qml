@@ -11,6 +11,7 @@ ComboBox {
 
     required property BusinessExtrasForm form
 
+    flat: true
     model: box.form.types
     currentIndex: box.form.typeIndex
     displayText: box.currentIndex < 0 ? "" : box.currentText
