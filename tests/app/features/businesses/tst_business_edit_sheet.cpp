@@ -221,6 +221,9 @@ private slots:
         s.failWrites = true;
         editor->setField(QStringLiteral("phone"), QStringLiteral("+256 722"));
         editor->save();
+        // Busy, and still open, while the main update is on its way.
+        QVERIFY(editor->busy());
+        QVERIFY(s.f.view.find(QStringLiteral("saveBusinessButton")));
         QVERIFY(QTest::qWaitFor([&] { return s.f.context.messages()->shown(); }));
         QVERIFY(s.f.context.messages()->current().text.startsWith(QStringLiteral("Could not save: ")));
         QVERIFY(s.f.context.messages()->current().text.contains(QStringLiteral("disk full")));

@@ -8,6 +8,7 @@
 #include "support/app_fixture.h"
 
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTimeZone>
 #include <QTest>
 
@@ -303,6 +304,13 @@ private slots:
         QVERIFY(f.view.click(QStringLiteral("createAppBarButton")));
         QVERIFY(QTest::qWaitFor([&] { return f.context.messages()->shown(); }));
         QCOMPARE(f.context.messages()->current().text, QStringLiteral("Add a short description (at least 10 characters)."));
+
+        // Enter in a one-line field submits; the name keeps no line break.
+        f.context.messages()->hide();
+        f.view.find(QStringLiteral("field_name"))->forceActiveFocus();
+        QTest::keyClick(static_cast<QWindow *>(f.view.window()), Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([&] { return f.context.messages()->shown(); }));
+        QCOMPARE(state->field(QStringLiteral("name")), QStringLiteral("Mama Rose"));
     }
 };
 

@@ -99,7 +99,12 @@ Page {
                 inputMethodHints: labelled.hints
                 text: screenState.fields[labelled.key] ?? ""
                 onTextChanged: screenState.setField(labelled.key, text.replace(/\n/g, labelled.lines > 1 ? "\n" : ""))
-                Keys.onReturnPressed: event => event.accepted = labelled.lines === 1
+                // A one-line field takes no line break: Enter submits the form, as its main button does.
+                Keys.onReturnPressed: event => {
+                    event.accepted = labelled.lines === 1;
+                    if (event.accepted)
+                        screenState.submit();
+                }
             }
         }
     }
