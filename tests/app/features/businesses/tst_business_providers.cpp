@@ -15,7 +15,6 @@ using kavri::test::AppFixture;
 using kavri::test::jsonBody;
 using kavri::test::runTask;
 
-Q_DECLARE_METATYPE(std::optional<double>)
 
 namespace {
 
