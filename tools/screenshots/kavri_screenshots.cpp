@@ -12,6 +12,8 @@
 #include "core/router/app_router.h"
 #include "main.h"
 #include "main_window.h"
+#include "core/ui/app_context.h"
+#include "shared/widgets/business_edit_sheet.h"
 
 #include <QApplication>
 #include <QCoroTimer>
@@ -51,6 +53,69 @@ void shoot(const QString &folder, const QString &name)
 QCoro::Task<void> settle(std::chrono::milliseconds time)
 {
     co_await QCoro::sleepFor(time);
+}
+
+QQuickItem *findItem(const QString &name)
+{
+    return window->engineView()->rootItem()->findChild<QQuickItem *>(name);
+}
+
+// The create form scrolled so its setup card (type, photo, hours, days) shows.
+void scrollToSetup()
+{
+    if (QQuickItem *scroller = findItem(QStringLiteral("createScroller")))
+        scroller->setProperty("contentY", 330);
+}
+
+// The create-business form (business and shop wording, light and dark), the edit sheet and its
+// delete confirmation.
+QCoro::Task<void> businessScenes(const QString &folder)
+{
+    auto &container = kavri::app::rootContainer();
+    auto &router = kavri::router::appRouter();
+    router.push(QStringLiteral("/create/business"));
+    co_await settle(900ms);
+    shoot(folder, QStringLiteral("20-create-business-light"));
+    scrollToSetup();
+    co_await settle(300ms);
+    shoot(folder, QStringLiteral("21-create-business-setup-light"));
+    co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::dark);
+    co_await settle(600ms);
+    shoot(folder, QStringLiteral("22-create-business-setup-dark"));
+    if (QQuickItem *scroller = findItem(QStringLiteral("createScroller")))
+        scroller->setProperty("contentY", 0);
+    co_await settle(300ms);
+    shoot(folder, QStringLiteral("23-create-business-dark"));
+    co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::light);
+    router.go(QStringLiteral("/home"));
+    router.push(QStringLiteral("/create/shop"));
+    co_await settle(900ms);
+    shoot(folder, QStringLiteral("24-create-shop-light"));
+    co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::dark);
+    co_await settle(600ms);
+    shoot(folder, QStringLiteral("25-create-shop-dark"));
+    co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::light);
+
+    // The edit sheet of a demo page, opened over the page on screen.
+    QQuickItem *page = findItem(QStringLiteral("createBusinessScreen"));
+    if (!page) {
+        std::fprintf(stderr, "no page to open the business edit sheet on\n");
+        ++failures;
+        co_return;
+    }
+    auto sheet = kavri::shared::showBusinessEditSheet(page, QStringLiteral("d0000000-0000-4000-8000-000000000001"));
+    co_await settle(1500ms);
+    shoot(folder, QStringLiteral("26-business-edit-sheet"));
+    QObject *view = page->findChild<QObject *>(QStringLiteral("businessEditSheet"));
+    auto *editor = view ? view->property("editor").value<kavri::shared::BusinessEditor *>() : nullptr;
+    if (!editor) {
+        std::fprintf(stderr, "the business edit sheet did not open\n");
+        ++failures;
+        co_return;
+    }
+    editor->askDelete();
+    co_await settle(900ms);
+    shoot(folder, QStringLiteral("27-business-delete-confirmation"));
 }
 
 QCoro::Task<void> run(Options options)
@@ -105,6 +170,8 @@ QCoro::Task<void> run(Options options)
     co_await settle(600ms);
     shoot(folder, QStringLiteral("08-scaffold-dark"));
     co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::light);
+
+    co_await businessScenes(folder);
 
     // Seller analytics of a demo seller with sales: revenue shown, then hidden.
     if (!co_await container.read(kavri::authProvider.notifier)

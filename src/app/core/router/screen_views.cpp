@@ -21,6 +21,7 @@ const QHash<QString, QUrl> &views()
         {QStringLiteral("TermsScreen"), moduleFile("features/legal/screens/TermsScreen.qml")},
         {QStringLiteral("PrivacyPolicyScreen"), moduleFile("features/legal/screens/PrivacyPolicyScreen.qml")},
         {QStringLiteral("SellerAnalyticsScreen"), moduleFile("features/analytics/screens/SellerAnalyticsScreen.qml")},
+        {QStringLiteral("CreateBusinessScreen"), moduleFile("features/businesses/screens/CreateBusinessScreen.qml")},
     };
     return table;
 }
