@@ -10,6 +10,7 @@
 #include "core/providers/auth_providers.h"
 #include "core/providers/settings_providers.h"
 #include "core/router/app_router.h"
+#include "features/ads/providers/ads_providers.h"
 #include "main.h"
 #include "main_window.h"
 
@@ -105,6 +106,23 @@ QCoro::Task<void> run(Options options)
     co_await settle(600ms);
     shoot(folder, QStringLiteral("08-scaffold-dark"));
     co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::light);
+
+    // A seller with campaigns: the dashboard, then the form holding what was typed before.
+    if (co_await container.read(kavri::authProvider.notifier)
+            .signInWithPassword(QStringLiteral("amina@kavri.local"), QStringLiteral("amina-demo-2026"))) {
+        router.go(QStringLiteral("/ads"));
+        co_await settle(1200ms);
+        shoot(folder, QStringLiteral("20-ads-dashboard"));
+        auto &form = container.read(kavri::ads::createAdProvider.notifier);
+        form.setTitle(QStringLiteral("Weekend sale - Kitenge dresses"));
+        form.setDescription(QStringLiteral("Hand-made dresses from UGX 99K, delivered across Kampala."));
+        router.push(QStringLiteral("/create/ad"));
+        co_await settle(900ms);
+        shoot(folder, QStringLiteral("21-ads-create-form"));
+    } else {
+        std::fprintf(stderr, "could not sign in as the ads seller\n");
+        ++failures;
+    }
     QCoreApplication::exit(failures == 0 ? 0 : 1);
 }
 
