@@ -273,14 +273,14 @@ private slots:
         QVERIFY(s.f.view.textOf(QStringLiteral("adError")).startsWith(QStringLiteral("Error: ")));
         QVERIFY(s.f.view.textOf(QStringLiteral("adError")).contains(QStringLiteral("budget")));
 
-        // The pull keeps the error on screen until the new outcome arrives.
+        // The pull (here its key, F5) keeps the error on screen until the new outcome arrives.
         s.f.backend.fake().respondJson(200, Json::array());
-        s.state->refresh();
+        QVERIFY(QMetaObject::invokeMethod(s.f.view.find(QStringLiteral("adErrorRefresh")), "trigger"));
         QCOMPARE(s.state->phase(), QStringLiteral("error"));
         QTRY_COMPARE(s.state->phase(), QStringLiteral("empty"));
 
         s.f.backend.fake().respondJson(200, answerOf({"A"}));
-        s.state->refresh();
+        QVERIFY(QMetaObject::invokeMethod(s.f.view.find(QStringLiteral("adEmptyRefresh")), "trigger"));
         QTRY_COMPARE(s.state->phase(), QStringLiteral("list"));
         QCOMPARE(s.sent(), (QStringList{ListQuery, ListQuery, ListQuery}));
     }
