@@ -8,6 +8,7 @@
 #include "support/app_fixture.h"
 
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 
 #include <cmath>
@@ -235,7 +236,9 @@ private slots:
         s.f.backend.fake().setHandler([](const backend::HttpRequest &request) {
             return request.method == "POST" ? backend::HttpResponse{201, {}, {}} : backend::HttpResponse{200, {}, "[]"};
         });
-        QVERIFY(s.f.view.click(QStringLiteral("launchButton")));
+        // Enter in a field launches as the button does.
+        s.f.view.find(QStringLiteral("dailyBudgetFieldInput"))->forceActiveFocus();
+        QTest::keyClick(s.f.view.window(), Qt::Key_Return);
         QTRY_COMPARE(s.f.router.location(), QStringLiteral("/ads"));
         const ui::MessageBar bar = s.f.context.messages()->current();
         QCOMPARE(bar.text, QStringLiteral("Ad campaign created!"));

@@ -117,6 +117,8 @@ Page {
         property alias placeholderText: input.placeholderText
         property alias inputMethodHints: input.inputMethodHints
         signal edited(string text)
+        // Enter in the field.
+        signal submitted()
 
         padding: 16
         spacing: 4
@@ -137,6 +139,7 @@ Page {
             font.family: AppContext.theme.fontFamily
             font.pixelSize: 15
             onTextEdited: lineField.edited(input.text)
+            onAccepted: lineField.submitted()
         }
     }
 
@@ -215,6 +218,7 @@ Page {
                 placeholderText: "e.g. Summer Sale - iPhone 15"
                 text: screenState.titleField
                 onEdited: text => screenState.setTitle(text)
+                onSubmitted: screenState.submit()
             }
             Divider {
                 width: parent.width
@@ -274,6 +278,7 @@ Page {
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                 text: screenState.budgetField
                 onEdited: text => screenState.setBudgetText(text)
+                onSubmitted: screenState.submit()
             }
             Divider {
                 width: parent.width
@@ -286,6 +291,7 @@ Page {
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                 text: screenState.dailyBudgetField
                 onEdited: text => screenState.setDailyBudgetText(text)
+                onSubmitted: screenState.submit()
             }
             Divider {
                 width: parent.width
