@@ -539,7 +539,7 @@ Page {
                                         Layout.preferredWidth: 1
                                         text: card.pausable ? "Pause" : "Resume"
                                         iconName: card.pausable ? "pause" : "play_arrow"
-                                        tint: AppContext.theme.outlinedText
+                                        tint: AppContext.theme.text
                                         onClicked: screenState.toggle(card.adId)
                                     }
                                     CardButton {
