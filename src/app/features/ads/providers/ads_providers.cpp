@@ -1,6 +1,5 @@
 #include "features/ads/providers/ads_providers.h"
 
-#include "core/logging.h"
 #include "core/ui/clock.h"
 #include "data/repositories/repository_support.h"
 

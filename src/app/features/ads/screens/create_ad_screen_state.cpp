@@ -1,8 +1,6 @@
 #include "features/ads/screens/create_ad_screen_state.h"
 
-#include "core/logging.h"
 #include "core/router/app_router.h"
-#include "core/theme/app_theme.h"
 #include "core/ui/app_context.h"
 #include "core/ui/clock.h"
 #include "core/ui/message_bars.h"
