@@ -143,6 +143,8 @@ private slots:
         QVERIFY(!s.launchEnabled());
         QVERIFY(s.f.view.type(QStringLiteral("titleFieldInput"), QStringLiteral("Sale")));
         QVERIFY(!s.launchEnabled());
+        // Opening and typing ask the backend nothing.
+        QCOMPARE(s.f.backend.fake().requestCount(), 0);
         QVERIFY(s.f.view.type(QStringLiteral("descriptionFieldInput"), QStringLiteral("Shoes")));
         QVERIFY(s.launchEnabled());
         QCOMPARE(s.form().title(), QStringLiteral("Sale"));
