@@ -107,22 +107,34 @@ QCoro::Task<void> run(Options options)
     shoot(folder, QStringLiteral("08-scaffold-dark"));
     co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::light);
 
-    // A seller with campaigns: the dashboard, then the form holding what was typed before.
-    if (co_await container.read(kavri::authProvider.notifier)
-            .signInWithPassword(QStringLiteral("amina@kavri.local"), QStringLiteral("amina-demo-2026"))) {
-        router.go(QStringLiteral("/ads"));
-        co_await settle(1200ms);
-        shoot(folder, QStringLiteral("20-ads-dashboard"));
-        auto &form = container.read(kavri::ads::createAdProvider.notifier);
-        form.setTitle(QStringLiteral("Weekend sale - Kitenge dresses"));
-        form.setDescription(QStringLiteral("Hand-made dresses from UGX 99K, delivered across Kampala."));
-        router.push(QStringLiteral("/create/ad"));
-        co_await settle(900ms);
-        shoot(folder, QStringLiteral("21-ads-create-form"));
-    } else {
-        std::fprintf(stderr, "could not sign in as the ads seller\n");
+    // Seller analytics of a demo seller with sales: revenue shown, then hidden.
+    if (!co_await container.read(kavri::authProvider.notifier)
+             .signInWithPassword(QStringLiteral("amina@kavri.local"), QStringLiteral("amina-demo-2026"))) {
+        std::fprintf(stderr, "could not sign in as the demo seller\n");
         ++failures;
     }
+    router.go(QStringLiteral("/analytics"));
+    co_await settle(1500ms);
+    shoot(folder, QStringLiteral("analytics-shown"));
+    co_await container.read(kavri::hideRevenueProvider.notifier).toggle();
+    co_await settle(400ms);
+    shoot(folder, QStringLiteral("analytics-hidden"));
+    co_await container.read(kavri::hideRevenueProvider.notifier).toggle();
+    co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::dark);
+    co_await settle(600ms);
+    shoot(folder, QStringLiteral("analytics-dark"));
+    co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::light);
+
+    // The same seller's campaigns: the dashboard, then the form holding what was typed before.
+    router.go(QStringLiteral("/ads"));
+    co_await settle(1200ms);
+    shoot(folder, QStringLiteral("20-ads-dashboard"));
+    auto &adForm = container.read(kavri::ads::createAdProvider.notifier);
+    adForm.setTitle(QStringLiteral("Weekend sale - Kitenge dresses"));
+    adForm.setDescription(QStringLiteral("Hand-made dresses from UGX 99K, delivered across Kampala."));
+    router.push(QStringLiteral("/create/ad"));
+    co_await settle(900ms);
+    shoot(folder, QStringLiteral("21-ads-create-form"));
     QCoreApplication::exit(failures == 0 ? 0 : 1);
 }
 
