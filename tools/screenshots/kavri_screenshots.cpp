@@ -10,6 +10,7 @@
 #include "core/providers/auth_providers.h"
 #include "core/providers/settings_providers.h"
 #include "core/router/app_router.h"
+#include "features/ads/providers/ads_providers.h"
 #include "main.h"
 #include "main_window.h"
 #include "core/ui/app_context.h"
@@ -190,6 +191,17 @@ QCoro::Task<void> run(Options options)
     co_await settle(600ms);
     shoot(folder, QStringLiteral("analytics-dark"));
     co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::light);
+
+    // The same seller's campaigns: the dashboard, then the form holding what was typed before.
+    router.go(QStringLiteral("/ads"));
+    co_await settle(1200ms);
+    shoot(folder, QStringLiteral("ads-dashboard"));
+    auto &adForm = container.read(kavri::ads::createAdProvider.notifier);
+    adForm.setTitle(QStringLiteral("Weekend sale - Kitenge dresses"));
+    adForm.setDescription(QStringLiteral("Hand-made dresses from UGX 99K, delivered across Kampala."));
+    router.push(QStringLiteral("/create/ad"));
+    co_await settle(900ms);
+    shoot(folder, QStringLiteral("ads-create-form"));
     QCoreApplication::exit(failures == 0 ? 0 : 1);
 }
 

@@ -22,6 +22,8 @@ const QHash<QString, QUrl> &views()
         {QStringLiteral("PrivacyPolicyScreen"), moduleFile("features/legal/screens/PrivacyPolicyScreen.qml")},
         {QStringLiteral("SellerAnalyticsScreen"), moduleFile("features/analytics/screens/SellerAnalyticsScreen.qml")},
         {QStringLiteral("CreateBusinessScreen"), moduleFile("features/businesses/screens/CreateBusinessScreen.qml")},
+        {QStringLiteral("AdsDashboardScreen"), moduleFile("features/ads/screens/AdsDashboardScreen.qml")},
+        {QStringLiteral("CreateAdScreen"), moduleFile("features/ads/screens/CreateAdScreen.qml")},
     };
     return table;
 }
