@@ -223,8 +223,8 @@ private slots:
         QCOMPARE(*sheet.result, true);
         QCOMPARE(f.context.messages()->current().text, QStringLiteral("Business updated ✓"));
         QVERIFY(f.counter->waitIdle());
-        QCOMPARE(f.counter->take().mid(0, 2), (QStringList{"PATCH businesses?id=eq." + kAminaBusiness,
-                                                           "PATCH businesses?id=eq." + kAminaBusiness}));
+        QCOMPARE(f.counter->take().mid(0, 2), (QStringList{"PATCH businesses?id=eq." + kAminaBusiness + "&select=id",
+                                                           "PATCH businesses?id=eq." + kAminaBusiness + "&select=id"}));
 
         const Json after = businessRow(f, kAminaBusiness, columns);
         QCOMPARE(after["phone"].get<QString>(), QStringLiteral("+256 701 234 567"));

@@ -73,8 +73,11 @@ QCoro::Task<std::optional<QString>> writeRow(backend::BackendClient *client, QSt
             query.update(std::move(*update));
         else
             query.deleteRows();
-        query.eq(QStringLiteral("id"), Json(businessId));
-        co_await query.execute();
+        query.eq(QStringLiteral("id"), Json(businessId)).select(QStringLiteral("id"));
+        // The row rules hide a row the user may not change: the write then touches nothing.
+        const Json rows = co_await query.execute();
+        if (!rows.is_array() || rows.empty())
+            co_return QStringLiteral("this business no longer exists or is not yours to change");
         co_return std::nullopt;
     } catch (const std::exception &e) {
         co_return failureText(e);

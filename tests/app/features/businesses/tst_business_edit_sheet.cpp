@@ -65,6 +65,9 @@ struct Sheet
                 return HttpResponse{200, {}, QByteArray::fromStdString(row.is_null() ? "[]" : Json::array({row}).dump())};
             if (failWrites)
                 return HttpResponse{500, {}, R"({"message":"disk full","code":"53100"})"};
+            // The row rules hide a row the user may not change: the write touches nothing.
+            if (request.url.path() == QLatin1String("/rest/v1/businesses"))
+                return HttpResponse{200, {}, hideRow ? QByteArray("[]") : QByteArray(R"([{"id":"d1"}])")};
             if (request.url.path().startsWith(QLatin1String("/storage/v1/object/")))
                 return HttpResponse{200, {}, R"({"Key":"product-images/x","Id":"obj-1"})"};
             return HttpResponse{204, {}, {}};
@@ -113,6 +116,7 @@ struct Sheet
     QQuickItem *root = nullptr;
     QQuickItem *page = nullptr;
     bool failWrites = false;
+    bool hideRow = false;
     std::optional<bool> result;
     QCoro::Task<void> task;
 };
@@ -192,7 +196,7 @@ private slots:
         QVERIFY(s.f.view.click(QStringLiteral("saveBusinessButton")));
         QVERIFY(QTest::qWaitFor([&] { return s.result.has_value(); }));
         QCOMPARE(*s.result, true);
-        QCOMPARE(s.writes(), (QStringList{"PATCH /rest/v1/businesses?id=eq.d1", "PATCH /rest/v1/businesses?id=eq.d1"}));
+        QCOMPARE(s.writes(), (QStringList{"PATCH /rest/v1/businesses?id=eq.d1&select=id", "PATCH /rest/v1/businesses?id=eq.d1&select=id"}));
         QCOMPARE(sentBody(s.f.backend.fake().requests()[1]), mainBody);
         QCOMPARE(sentBody(s.f.backend.fake().requests()[2]), extrasBody);
         QCOMPARE(s.f.context.messages()->current().text, QStringLiteral("Business updated ✓"));
@@ -208,7 +212,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return editor->photoLabel() == QStringLiteral("New photo selected ✓"); }));
         editor->save();
         QVERIFY(QTest::qWaitFor([&] { return s.result.has_value(); }));
-        QCOMPARE(s.writes(), (QStringList{"PATCH /rest/v1/businesses?id=eq.d1", "PATCH /rest/v1/businesses?id=eq.d1",
+        QCOMPARE(s.writes(), (QStringList{"PATCH /rest/v1/businesses?id=eq.d1&select=id", "PATCH /rest/v1/businesses?id=eq.d1&select=id",
                                           "POST /storage/v1/object/product-images/owner-1/biz-d1-1700000000123.jpg",
                                           "POST /rest/v1/business_images", "PATCH /rest/v1/businesses?id=eq.d1"}));
     }
@@ -232,8 +236,19 @@ private slots:
         QCOMPARE(editor->field(QStringLiteral("phone")), QStringLiteral("+256 722"));
         QCOMPARE(s.writes().size(), 1);
 
-        // Trying again once the service answers closes the sheet.
+        // A write the row rules hide changes nothing, and is no success either.
         s.failWrites = false;
+        s.hideRow = true;
+        s.f.context.messages()->hide();
+        editor->save();
+        QVERIFY(QTest::qWaitFor([&] { return s.f.context.messages()->shown(); }));
+        QCOMPARE(s.f.context.messages()->current().text,
+                 QStringLiteral("Could not save: this business no longer exists or is not yours to change"));
+        QVERIFY(!s.result.has_value());
+        QCOMPARE(editor->field(QStringLiteral("phone")), QStringLiteral("+256 722"));
+
+        // Trying again once the service answers closes the sheet.
+        s.hideRow = false;
         editor->save();
         QVERIFY(QTest::qWaitFor([&] { return s.result.has_value(); }));
         QCOMPARE(*s.result, true);
@@ -286,7 +301,7 @@ private slots:
         }
         QVERIFY(QTest::qWaitFor([&] { return s.result.has_value(); }));
         QCOMPARE(*s.result, false);
-        QCOMPARE(s.writes(), QStringList{"DELETE /rest/v1/businesses?id=eq.d1"});
+        QCOMPARE(s.writes(), QStringList{"DELETE /rest/v1/businesses?id=eq.d1&select=id"});
         QCOMPARE(s.f.router.location(), QStringLiteral("/businesses"));
         QCOMPARE(s.f.context.messages()->current().text, QStringLiteral("Business deleted — your account is untouched."));
     }
