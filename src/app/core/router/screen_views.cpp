@@ -21,6 +21,8 @@ const QHash<QString, QUrl> &views()
         {QStringLiteral("TermsScreen"), moduleFile("features/legal/screens/TermsScreen.qml")},
         {QStringLiteral("PrivacyPolicyScreen"), moduleFile("features/legal/screens/PrivacyPolicyScreen.qml")},
         {QStringLiteral("SellerAnalyticsScreen"), moduleFile("features/analytics/screens/SellerAnalyticsScreen.qml")},
+        {QStringLiteral("AdminDashboardScreen"), moduleFile("features/admin/screens/AdminDashboardScreen.qml")},
+        {QStringLiteral("IntelligenceDashboardScreen"), moduleFile("features/admin/screens/IntelligenceDashboardScreen.qml")},
     };
     return table;
 }
