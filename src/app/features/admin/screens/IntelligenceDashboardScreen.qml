@@ -215,6 +215,7 @@ Page {
 
                     EmptyText {
                         id: noAlertsText
+                        objectName: "noAlertsText"
                         x: 16
                         y: 16
                         width: parent.width - 32
