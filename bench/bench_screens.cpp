@@ -52,6 +52,8 @@ const Screen screens[] = {
     {"sign-in", "/login", Session::signedOut, "simpleLoginScreen"},
     {"scaffold, home tab", "/home", Session::signedIn, "mainScaffold"},
     {"seller analytics", "/analytics", Session::signedIn, "sellerAnalyticsScreen"},
+    {"admin dashboard", "/admin", Session::signedIn, "adminDashboardScreen"},
+    {"intelligence dashboard", "/admin/intelligence", Session::signedIn, "intelligenceDashboardScreen"},
 };
 
 // Open to both signed-in and signed-out visitors, and asks the backend nothing.

@@ -140,7 +140,7 @@ private slots:
                               "GET admin_alerts?select=*&is_resolved=eq.false&order=created_at.desc.nullslast&limit=50"}));
         backend::QueryBuilder stored = f.client->from(QStringLiteral("admin_alerts"));
         stored.select(QStringLiteral("is_resolved")).eq(QStringLiteral("id"), alertId);
-        QCOMPARE(runTask(stored.single()).at("is_resolved"), Json(true));
+        QVERIFY(runTask(stored.single()).at("is_resolved") == Json(true));
     }
 
     void otherUsersSeeAdminsOnlyAndReadNoAlerts()
@@ -165,7 +165,7 @@ private slots:
         // Asked directly, the backend gives him no alert and no counters.
         backend::QueryBuilder alerts = f.client->from(QStringLiteral("admin_alerts"));
         alerts.select();
-        QCOMPARE(runTask(alerts.execute()), Json::array());
+        QCOMPARE(backend::dumpJson(runTask(alerts.execute())), QByteArray("[]"));
         QVERIFY_THROWS_EXCEPTION(backend::BackendError, runTask(f.client->rpc(QStringLiteral("kavri_admin_user_stats"))));
     }
 };

@@ -280,7 +280,7 @@ private slots:
         r.backend.fake().respond(json(status, body));
         const Json row = runTask(r.container.readFuture(read == Read::insight ? latestInsightProvider
                                                                               : latestMarketReportProvider));
-        QCOMPARE(row, expected);
+        QCOMPARE(backend::dumpJson(row), backend::dumpJson(expected));
     }
 
     void openAlerts_data()
@@ -336,7 +336,7 @@ private slots:
         runTask(actions->resolveAlert(QStringLiteral("a-1")));
         const HttpRequest &update = r.backend.fake().requests().at(2);
         QCOMPARE(line(update), QStringLiteral("PATCH admin_alerts?id=eq.a-1"));
-        QCOMPARE(test::jsonBody(update), Json({{"is_resolved", true}}));
+        QCOMPARE(backend::dumpJson(test::jsonBody(update)), QByteArray(R"({"is_resolved":true})"));
         QCOMPARE(runTask(r.container.readFuture(openAlertsProvider)).size(), 0);
         QCOMPARE(r.backend.fake().requestCount(), 4);
     }

@@ -115,15 +115,16 @@ Page {
             model: metrics.cards
 
             MetricCard {
+                id: metricCard
                 required property var modelData
                 required property int index
-                objectName: "metricCard" + index
+                objectName: "metricCard" + metricCard.index
                 width: (metrics.width - metrics.columnSpacing) / 2
-                label: modelData.label
-                value: modelData.value
-                subLabel: modelData.subLabel
-                icon: modelData.icon
-                tint: modelData.color
+                label: metricCard.modelData.label
+                value: metricCard.modelData.value
+                subLabel: metricCard.modelData.subLabel
+                icon: metricCard.modelData.icon
+                tint: metricCard.modelData.color
             }
         }
     }
@@ -199,7 +200,7 @@ Page {
                 id: growthCard
                 required property var modelData
                 required property int index
-                objectName: "growthCard" + index
+                objectName: "growthCard" + growthCard.index
                 width: (growth.width - 2 * growth.spacing) / 3
                 height: 76
 
@@ -241,7 +242,7 @@ Page {
                 id: block
                 required property var modelData
                 required property int index
-                objectName: "statBlock" + index
+                objectName: "statBlock" + block.index
                 width: (stats.width - stats.columnSpacing) / 2
                 height: 76
 
@@ -291,7 +292,7 @@ Page {
                     required property int totalSales
                     required property double totalRevenue
                     required property double rating
-                    objectName: "sellerRow" + index
+                    objectName: "sellerRow" + row.index
                     width: rows.width
                     height: 72
 

@@ -228,8 +228,9 @@ Page {
                     model: screenState.alerts
 
                     AlertTile {
+                        id: alertTile
                         required property int index
-                        objectName: "alertTile" + index
+                        objectName: "alertTile" + alertTile.index
                         width: content.width
                         onResolve: alertId => screenState.resolve(alertId)
                     }
@@ -336,7 +337,7 @@ Page {
         required property string title
         required property string body
         required property color barColor
-        signal resolve(string id)
+        signal resolve(string alertId)
         height: Math.max(tileText.height, resolveButton.height) + 24
         radius: 12
         color: AppContext.theme.surface

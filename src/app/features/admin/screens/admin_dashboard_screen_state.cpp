@@ -1,6 +1,7 @@
 #include "features/admin/screens/admin_dashboard_screen_state.h"
 
 #include "core/theme/app_theme.h"
+#include "core/ui/app_context.h"
 #include "data/models/record_format.h"
 #include "features/analytics/providers/analytics_providers.h"
 

@@ -3,6 +3,7 @@
 #include "core/logging.h"
 #include "core/providers/backend_client_provider.h"
 #include "core/theme/app_theme.h"
+#include "core/ui/app_context.h"
 #include "data/models/record_format.h"
 #include "features/admin/providers/admin_providers.h"
 #include "features/admin/screens/alert_list_model.h"
