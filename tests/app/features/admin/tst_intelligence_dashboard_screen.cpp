@@ -245,6 +245,17 @@ private slots:
         QTRY_VERIFY(f.view.find("alertsTitle"));
         QVERIFY(!f.view.find("adminsOnly"));
         QCOMPARE(f.view.find("intelligenceAppBar")->property("title").toString(), QStringLiteral("CEO Intelligence"));
+
+        // Another user signs in: the page closes while that user's flag loads, and stays closed.
+        f.container.setUserKey(QStringLiteral("user-2"));
+        QTRY_VERIFY(f.view.find("adminsOnly"));
+        QVERIFY(!f.view.find("alertsTitle"));
+        QVERIFY(!f.view.find("userCounterCard"));
+        QTRY_COMPARE(flag.count(), 2);
+        flag.open(1, false);
+        f.view.settle(50);
+        QVERIFY(f.view.find("adminsOnly"));
+        QCOMPARE(f.view.find("intelligenceAppBar")->property("title").toString(), QStringLiteral("Intelligence"));
     }
 
     // The administrator's page: what it reads, what it shows; a re-visit reads nothing; a refresh

@@ -382,6 +382,8 @@ Page {
             anchors.rightMargin: 4
             anchors.verticalCenter: parent.verticalCenter
             flat: true
+            // A text button in the accent colour.
+            highlighted: true
             text: "Resolve"
             onClicked: tile.resolve(tile.alertId)
         }

@@ -136,9 +136,14 @@ QCoro::Task<void> IntelligenceDashboardScreenState::loadCounters()
     Q_EMIT countersChanged();
 }
 
+// False while the flag loads, also when it is read again for another user: the previous user's
+// answer does not open the page.
 bool IntelligenceDashboardScreenState::admin() const
 {
-    return isAttached() && container().read(isAdminProvider).valueOr(false);
+    if (!isAttached())
+        return false;
+    const auto flag = container().read(isAdminProvider);
+    return !flag.isLoading() && flag.valueOr(false);
 }
 
 QString IntelligenceDashboardScreenState::title() const
