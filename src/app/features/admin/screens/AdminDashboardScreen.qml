@@ -146,12 +146,17 @@ Page {
             width: card.width - 32
             spacing: 4
 
-            Rectangle {
+            Item {
                 width: 40
                 height: 40
-                radius: 10
-                color: Qt.rgba(card.tint.r, card.tint.g, card.tint.b, 0.12)
 
+                // The colour, faint, behind the icon.
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 10
+                    color: card.tint
+                    opacity: 0.12
+                }
                 Icon {
                     anchors.centerIn: parent
                     name: card.icon

@@ -278,12 +278,17 @@ Page {
             width: stat.width - 24
             spacing: 6
 
-            Rectangle {
+            Item {
                 width: 34
                 height: 34
-                radius: 10
-                color: Qt.rgba(stat.accent.r, stat.accent.g, stat.accent.b, 0.12)
 
+                // The colour, faint, behind the icon.
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 10
+                    color: stat.accent
+                    opacity: 0.12
+                }
                 Icon {
                     anchors.centerIn: parent
                     name: stat.icon
