@@ -258,6 +258,35 @@ private slots:
         QCOMPARE(f.view.find("intelligenceAppBar")->property("title").toString(), QStringLiteral("Intelligence"));
     }
 
+    // Before the counts and the usage arrive: a dash for each count, zeros for the usage.
+    void valuesWhileLoading()
+    {
+        test::Gate<admin::LiveStats> stats;
+        test::Gate<admin::AiUsage> usage;
+        AppFixture f(QStringLiteral("user-1"), QSize(400, 1400),
+                     {admin::isAdminProvider.overrideWithValue(true),
+                      admin::liveStatsProvider.overrideWith([&](state::Ref &) { return stats.wait(); }),
+                      admin::aiUsageProvider.overrideWith([&](state::Ref &) { return usage.wait(); })});
+        IntelligenceBackend backend;
+        backend.install(f);
+        QVERIFY(f.view.load(kView));
+        QTRY_VERIFY(f.view.find("alertsTitle"));
+        QCOMPARE(f.view.textOf("productsStatValue"), QStringLiteral("—"));
+        QCOMPARE(f.view.textOf("servicesStatValue"), QStringLiteral("—"));
+        QCOMPARE(f.view.textOf("usersStatValue"), QStringLiteral("—"));
+        QCOMPARE(f.view.textOf("callsStatValue"), QStringLiteral("0"));
+        QCOMPARE(f.view.textOf("tokensStatValue"), QStringLiteral("0"));
+        QCOMPARE(f.view.textOf("costStatValue"), QStringLiteral("$0.0000"));
+
+        stats.open(0, admin::LiveStats{3, 2, 1});
+        usage.open(0, admin::AiUsage{4, 0.5, 2500000});
+        QTRY_COMPARE(f.view.textOf("productsStatValue"), QStringLiteral("3"));
+        QCOMPARE(f.view.textOf("usersStatValue"), QStringLiteral("1"));
+        QCOMPARE(f.view.textOf("callsStatValue"), QStringLiteral("4"));
+        QCOMPARE(f.view.textOf("tokensStatValue"), QStringLiteral("2.5M"));
+        QCOMPARE(f.view.textOf("costStatValue"), QStringLiteral("$0.5000"));
+    }
+
     // The administrator's page: what it reads, what it shows; a re-visit reads nothing; a refresh
     // reads the five again but neither the flag nor the counters.
     void administratorsPage()
