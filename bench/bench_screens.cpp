@@ -54,6 +54,8 @@ const Screen screens[] = {
     {"seller analytics", "/analytics", Session::signedIn, "sellerAnalyticsScreen"},
     {"ads dashboard", "/ads", Session::signedIn, "adsDashboardScreen"},
     {"create ad campaign", "/create/ad", Session::signedIn, "createAdScreen"},
+    {"admin dashboard", "/admin", Session::signedIn, "adminDashboardScreen"},
+    {"intelligence dashboard", "/admin/intelligence", Session::signedIn, "intelligenceDashboardScreen"},
 };
 
 // Open to both signed-in and signed-out visitors, and asks the backend nothing.

@@ -202,6 +202,28 @@ QCoro::Task<void> run(Options options)
     router.push(QStringLiteral("/create/ad"));
     co_await settle(900ms);
     shoot(folder, QStringLiteral("ads-create-form"));
+    // The administrators' pages as the demo administrator, then the intelligence page as a demo user.
+    if (!co_await container.read(kavri::authProvider.notifier)
+             .signInWithPassword(QStringLiteral("admin@kavri.local"), QStringLiteral("kavri-admin-2026"))) {
+        std::fprintf(stderr, "could not sign in as the demo administrator\n");
+        ++failures;
+    }
+    router.go(QStringLiteral("/admin"));
+    co_await settle(1500ms);
+    shoot(folder, QStringLiteral("admin-dashboard"));
+    router.go(QStringLiteral("/admin/intelligence"));
+    co_await settle(1500ms);
+    shoot(folder, QStringLiteral("intelligence-dashboard"));
+    if (!co_await container.read(kavri::authProvider.notifier)
+             .signInWithPassword(QStringLiteral("david@kavri.local"), QStringLiteral("david-demo-2026"))) {
+        std::fprintf(stderr, "could not sign in as the demo user\n");
+        ++failures;
+    }
+    router.go(QStringLiteral("/home"));
+    co_await settle(300ms);
+    router.go(QStringLiteral("/admin/intelligence"));
+    co_await settle(1000ms);
+    shoot(folder, QStringLiteral("intelligence-admins-only"));
     QCoreApplication::exit(failures == 0 ? 0 : 1);
 }
 

@@ -24,6 +24,8 @@ const QHash<QString, QUrl> &views()
         {QStringLiteral("CreateBusinessScreen"), moduleFile("features/businesses/screens/CreateBusinessScreen.qml")},
         {QStringLiteral("AdsDashboardScreen"), moduleFile("features/ads/screens/AdsDashboardScreen.qml")},
         {QStringLiteral("CreateAdScreen"), moduleFile("features/ads/screens/CreateAdScreen.qml")},
+        {QStringLiteral("AdminDashboardScreen"), moduleFile("features/admin/screens/AdminDashboardScreen.qml")},
+        {QStringLiteral("IntelligenceDashboardScreen"), moduleFile("features/admin/screens/IntelligenceDashboardScreen.qml")},
     };
     return table;
 }
