@@ -134,4 +134,9 @@ QString sentPath(const HttpRequest &request)
     return request.url.adjusted(QUrl::RemoveQuery).toString();
 }
 
+HttpResponse jsonResponse(int status, const Json &body)
+{
+    return HttpResponse{status, {{"Content-Type", "application/json"}}, backend::dumpJson(body)};
+}
+
 } // namespace kavri::test

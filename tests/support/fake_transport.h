@@ -98,6 +98,8 @@ backend::Json jsonBody(const backend::HttpRequest &request);
 QString sentQuery(const backend::HttpRequest &request);
 // The body as compact JSON text, so comparing it also checks the order of keys.
 QByteArray sentBody(const backend::HttpRequest &request);
+// An answer with a JSON body, for handlers.
+backend::HttpResponse jsonResponse(int status, const backend::Json &body);
 // The address without its query.
 QString sentPath(const backend::HttpRequest &request);
 

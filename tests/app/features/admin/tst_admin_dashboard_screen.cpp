@@ -11,6 +11,7 @@
 #include <QTest>
 
 using namespace kavri;
+using kavri::test::jsonResponse;
 using kavri::admin::AdminDashboardScreenState;
 using kavri::backend::HttpRequest;
 using kavri::backend::HttpResponse;
@@ -22,11 +23,6 @@ namespace {
 const QString kView = QStringLiteral("features/admin/screens/AdminDashboardScreen.qml");
 const QString kMetricsRead = QStringLiteral("analytics_metrics?select=*&order=last_updated.desc.nullslast&limit=1");
 const QString kSellersRead = QStringLiteral("seller_metrics?select=*&order=total_revenue.desc.nullslast&limit=10");
-
-HttpResponse json(int status, const Json &body)
-{
-    return HttpResponse{status, {{"Content-Type", "application/json"}}, backend::dumpJson(body)};
-}
 
 Json seller(int n, Json photo = nullptr)
 {
@@ -52,8 +48,8 @@ struct PlatformBackend
             const QString table = r.url.path().section(QLatin1Char('/'), -1);
             reads.append(table + QLatin1Char('?') + test::sentQuery(r));
             if (table == QLatin1String("analytics_metrics"))
-                return json(200, metrics);
-            return json(sellersStatus, sellersStatus == 200 ? sellers : Json{{"message", "no"}, {"code", "42501"}});
+                return jsonResponse(200, metrics);
+            return jsonResponse(sellersStatus, sellersStatus == 200 ? sellers : Json{{"message", "no"}, {"code", "42501"}});
         });
     }
     QStringList take() { return std::exchange(reads, {}); }

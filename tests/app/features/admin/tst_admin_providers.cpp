@@ -10,6 +10,7 @@
 #include <QTest>
 
 using namespace kavri;
+using kavri::test::jsonResponse;
 using namespace kavri::admin;
 using kavri::backend::HttpRequest;
 using kavri::backend::HttpResponse;
@@ -30,11 +31,6 @@ struct Reads
     FakeBackend backend;
     state::ProviderContainer container;
 };
-
-HttpResponse json(int status, const Json &body)
-{
-    return HttpResponse{status, {{"Content-Type", "application/json"}}, backend::dumpJson(body)};
-}
 
 HttpResponse counted(qint64 total)
 {
@@ -112,7 +108,7 @@ private slots:
         QFETCH(QStringList, sent);
         Reads r;
         r.backend.fake().setHandler([](const HttpRequest &req) {
-            return req.method == "HEAD" ? counted(3) : json(200, Json::array());
+            return req.method == "HEAD" ? counted(3) : jsonResponse(200, Json::array());
         });
         readOnce(r, read);
         QCOMPARE(lines(r.backend.fake().requests()), sent);
@@ -151,7 +147,7 @@ private slots:
         if (status == 0)
             r.backend.fake().failNext();
         else
-            r.backend.fake().respond(json(status, body));
+            r.backend.fake().respond(jsonResponse(status, body));
         QCOMPARE(runTask(r.container.readFuture(isAdminProvider)), admin);
         QCOMPARE(r.backend.fake().requestCount(), 1);
     }
@@ -168,7 +164,7 @@ private slots:
     void flagFollowsTheUserId()
     {
         Reads r;
-        r.backend.fake().setHandler([](const HttpRequest &) { return json(200, Json::array({Json{{"is_admin", true}}})); });
+        r.backend.fake().setHandler([](const HttpRequest &) { return jsonResponse(200, Json::array({Json{{"is_admin", true}}})); });
         r.container.setUserKey(QStringLiteral("user-1"));
         auto watching = r.container.listen(isAdminProvider, [] {});
         QTRY_VERIFY(r.container.read(isAdminProvider).hasValue());
@@ -178,7 +174,7 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(r.backend.fake().requestCount(), 1);
 
-        r.backend.fake().setHandler([](const HttpRequest &) { return json(200, Json::array({Json{{"is_admin", false}}})); });
+        r.backend.fake().setHandler([](const HttpRequest &) { return jsonResponse(200, Json::array({Json{{"is_admin", false}}})); });
         r.container.setUserKey(QStringLiteral("user-2"));
         QTRY_COMPARE(r.container.read(isAdminProvider).valueOr(true), false);
         QCOMPARE(r.backend.fake().requestCount(), 2);
@@ -207,7 +203,7 @@ private slots:
                 if (how == 0)
                     throw backend::TransportError("connection refused");
                 if (how == 1)
-                    return json(500, kServerError);
+                    return jsonResponse(500, kServerError);
                 return HttpResponse{200, {}, {}};
             }
             return counted(totals.value(name));
@@ -246,7 +242,7 @@ private slots:
         QFETCH(double, cost);
         QFETCH(qint64, tokens);
         Reads r;
-        r.backend.fake().respond(json(status, body));
+        r.backend.fake().respond(jsonResponse(status, body));
         const AiUsage usage = runTask(r.container.readFuture(aiUsageProvider));
         QCOMPARE(usage.calls, calls);
         QCOMPARE(usage.cost, cost);
@@ -277,7 +273,7 @@ private slots:
         QFETCH(Json, body);
         QFETCH(Json, expected);
         Reads r;
-        r.backend.fake().respond(json(status, body));
+        r.backend.fake().respond(jsonResponse(status, body));
         const Json row = runTask(r.container.readFuture(read == Read::insight ? latestInsightProvider
                                                                               : latestMarketReportProvider));
         QCOMPARE(backend::dumpJson(row), backend::dumpJson(expected));
@@ -301,7 +297,7 @@ private slots:
         QFETCH(Json, body);
         QFETCH(QStringList, ids);
         Reads r;
-        r.backend.fake().respond(json(status, body));
+        r.backend.fake().respond(jsonResponse(status, body));
         QStringList got;
         for (const Json &row : runTask(r.container.readFuture(openAlertsProvider)))
             got.append(row.at("id").get<QString>());
@@ -317,11 +313,11 @@ private slots:
         r.backend.fake().setHandler([&](const HttpRequest &req) {
             if (req.method == "PATCH") {
                 if (refuse)
-                    return json(500, kServerError);
+                    return jsonResponse(500, kServerError);
                 resolved = true;
                 return HttpResponse{204, {}, {}};
             }
-            return json(200, resolved ? Json::array() : Json::array({Json{{"id", "a-1"}}}));
+            return jsonResponse(200, resolved ? Json::array() : Json::array({Json{{"id", "a-1"}}}));
         });
         QCOMPARE(runTask(r.container.readFuture(openAlertsProvider)).size(), 1);
         auto actions = r.container.read(intelligenceActionsProvider);

@@ -12,6 +12,7 @@
 #include <QTest>
 
 using namespace kavri;
+using kavri::test::jsonResponse;
 using kavri::admin::AlertTile;
 using kavri::admin::IntelligenceDashboardScreenState;
 using kavri::backend::HttpRequest;
@@ -22,11 +23,6 @@ using kavri::test::AppFixture;
 namespace {
 
 const QString kView = QStringLiteral("features/admin/screens/IntelligenceDashboardScreen.qml");
-
-HttpResponse json(int status, const Json &body)
-{
-    return HttpResponse{status, {{"Content-Type", "application/json"}}, backend::dumpJson(body)};
-}
 
 const Json kRefused{{"code", "42501"}, {"message", "Admins only"}, {"details", nullptr}, {"hint", nullptr}};
 
@@ -70,23 +66,23 @@ struct IntelligenceBackend
             const QString table = r.url.path().section(QLatin1Char('/'), -1);
             sent.append(QString::fromLatin1(r.method) + QLatin1Char(' ') + table + QLatin1Char('?') + test::sentQuery(r));
             if (table == QLatin1String("kavri_admin_user_stats"))
-                return countersFail ? json(403, kRefused) : json(200, counters);
+                return countersFail ? jsonResponse(403, kRefused) : jsonResponse(200, counters);
             if (r.method == "HEAD") {
                 const QByteArray total = table == QLatin1String("products") ? "14"
                                          : table == QLatin1String("services") ? "6" : "1500";
                 return HttpResponse{200, {{"Content-Range", "*/" + total}}, {}};
             }
             if (table == QLatin1String("profiles"))
-                return json(200, Json::array({Json{{"is_admin", admin}}}));
+                return jsonResponse(200, Json::array({Json{{"is_admin", admin}}}));
             if (table == QLatin1String("ai_usage"))
-                return json(200, usage);
+                return jsonResponse(200, usage);
             if (table == QLatin1String("ai_insights"))
-                return json(200, insight);
+                return jsonResponse(200, insight);
             if (table == QLatin1String("market_reports"))
-                return json(200, report);
+                return jsonResponse(200, report);
             if (r.method == "PATCH") {
                 if (resolveFails)
-                    return json(500, Json{{"code", "XX000"}, {"message", "boom"}});
+                    return jsonResponse(500, Json{{"code", "XX000"}, {"message", "boom"}});
                 const QString id = test::sentQuery(r).section(QStringLiteral("eq."), 1);
                 Json open = Json::array();
                 for (const Json &a : alerts)
@@ -95,7 +91,7 @@ struct IntelligenceBackend
                 alerts = open;
                 return HttpResponse{204, {}, {}};
             }
-            return json(200, alerts);
+            return jsonResponse(200, alerts);
         });
     }
     QStringList take() { return std::exchange(sent, {}); }

@@ -9,6 +9,7 @@
 #include <QTest>
 
 using namespace kavri;
+using kavri::test::jsonResponse;
 using namespace kavri::analytics;
 using kavri::backend::HttpResponse;
 using kavri::backend::Json;
@@ -30,11 +31,6 @@ struct Reads
     FakeBackend backend;
     state::ProviderContainer container;
 };
-
-HttpResponse json(int status, const Json &body)
-{
-    return HttpResponse{status, {{"Content-Type", "application/json"}}, backend::dumpJson(body)};
-}
 
 Json sellerRow(const char *id, Json revenue)
 {
@@ -76,7 +72,7 @@ private slots:
         QFETCH(QString, query);
         QFETCH(QByteArray, accept);
         Reads r;
-        r.backend.fake().respond(json(200, read == Read::mine ? Json(sellerRow("user-1", 1)) : Json::array()));
+        r.backend.fake().respond(jsonResponse(200, read == Read::mine ? Json(sellerRow("user-1", 1)) : Json::array()));
         switch (read) {
         case Read::topSellers: runTask(r.container.readFuture(topSellersProvider)); break;
         case Read::platform: runTask(r.container.readFuture(platformAnalyticsProvider)); break;
@@ -95,7 +91,7 @@ private slots:
     void answersRead()
     {
         Reads r;
-        r.backend.fake().respond(json(200, Json::array({sellerRow("a", 900), sellerRow("b", 500.5), sellerRow("c", nullptr)})));
+        r.backend.fake().respond(jsonResponse(200, Json::array({sellerRow("a", 900), sellerRow("b", 500.5), sellerRow("c", nullptr)})));
         const QList<SellerMetrics> top = runTask(r.container.readFuture(topSellersProvider));
         QCOMPARE(top.size(), 3);
         // The backend's order is kept.
@@ -103,13 +99,13 @@ private slots:
         QCOMPARE(top[1].totalRevenue(), 500.5);
         QCOMPARE(top[2].totalRevenue(), 0.0);
 
-        r.backend.fake().respond(json(200, Json::array({Json{{"total_users", 6}, {"total_revenue", 430000.0}},
+        r.backend.fake().respond(jsonResponse(200, Json::array({Json{{"total_users", 6}, {"total_revenue", 430000.0}},
                                                         Json{{"total_users", 1}}})));
         const AnalyticsMetrics platform = runTask(r.container.readFuture(platformAnalyticsProvider));
         QCOMPARE(platform.totalUsers(), 6);
         QCOMPARE(platform.totalRevenue(), 430000.0);
 
-        r.backend.fake().respond(json(200, Json{{"seller_id", "user-1"}, {"seller_name", "Ana"}, {"listings", 7}}));
+        r.backend.fake().respond(jsonResponse(200, Json{{"seller_id", "user-1"}, {"seller_name", "Ana"}, {"listings", 7}}));
         const SellerMetrics mine = runTask(r.container.readFuture(myAnalyticsProvider));
         QCOMPARE(mine.sellerName(), QStringLiteral("Ana"));
         QCOMPARE(mine.listings(), 7);
@@ -148,7 +144,7 @@ private slots:
         if (status == 0)
             r.backend.fake().failNext();
         else
-            r.backend.fake().respond(json(status, body));
+            r.backend.fake().respond(jsonResponse(status, body));
         switch (read) {
         case Read::topSellers:
             QCOMPARE(runTask(r.container.readFuture(topSellersProvider)), QList<SellerMetrics>());
@@ -174,7 +170,7 @@ private slots:
     void keptUntilInvalidated()
     {
         Reads r;
-        r.backend.fake().setHandler([](const backend::HttpRequest &) { return json(200, sellerRow("user-1", 1)); });
+        r.backend.fake().setHandler([](const backend::HttpRequest &) { return jsonResponse(200, sellerRow("user-1", 1)); });
         runTask(r.container.readFuture(myAnalyticsProvider));
         runTask(r.container.readFuture(myAnalyticsProvider));
         QCOMPARE(r.backend.fake().requestCount(), 1);

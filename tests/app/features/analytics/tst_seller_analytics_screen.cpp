@@ -15,6 +15,7 @@
 #include <QTest>
 
 using namespace kavri;
+using kavri::test::jsonResponse;
 using kavri::analytics::SellerAnalyticsScreenState;
 using kavri::backend::HttpRequest;
 using kavri::backend::HttpResponse;
@@ -25,11 +26,6 @@ using kavri::test::runTask;
 namespace {
 
 const QString kView = QStringLiteral("features/analytics/screens/SellerAnalyticsScreen.qml");
-
-HttpResponse json(int status, const Json &body)
-{
-    return HttpResponse{status, {{"Content-Type", "application/json"}}, backend::dumpJson(body)};
-}
 
 const Json kServerError{{"code", "XX000"}, {"message", "boom"}, {"details", nullptr}, {"hint", nullptr}};
 
@@ -50,8 +46,8 @@ struct SellerBackend
             const QString table = r.url.path().section(QLatin1Char('/'), -1);
             reads.append(table + QLatin1Char('?') + test::sentQuery(r));
             if (table == QLatin1String("seller_metrics"))
-                return json(metricsStatus, metricsStatus == 200 ? metrics : kServerError);
-            return json(salesStatus, salesStatus == 200 ? sold : kServerError);
+                return jsonResponse(metricsStatus, metricsStatus == 200 ? metrics : kServerError);
+            return jsonResponse(salesStatus, salesStatus == 200 ? sold : kServerError);
         });
     }
     QStringList take() { return std::exchange(reads, {}); }

@@ -10,6 +10,7 @@
 #include <QTest>
 
 using namespace kavri;
+using kavri::test::jsonResponse;
 using kavri::backend::HttpResponse;
 using kavri::backend::Json;
 using kavri::sales::mySalesProvider;
@@ -31,11 +32,6 @@ struct Reads
     FakeBackend backend;
     state::ProviderContainer container;
 };
-
-HttpResponse json(int status, const Json &body)
-{
-    return HttpResponse{status, {{"Content-Type", "application/json"}}, backend::dumpJson(body)};
-}
 
 const Json kNoColumn{{"code", "42703"}, {"message", "column products.sold_price does not exist"},
                      {"details", nullptr}, {"hint", nullptr}};
@@ -132,7 +128,7 @@ private slots:
         QFETCH(QByteArray, rows);
         Reads r;
         if (retried)
-            r.backend.fake().respond(json(400, kNoColumn));
+            r.backend.fake().respond(jsonResponse(400, kNoColumn));
         r.backend.fake().respond(HttpResponse{200, {}, rows});
         QVERIFY_THROWS_EXCEPTION(data::RecordFormatError, runTask(r.container.readFuture(mySalesProvider)));
         QVERIFY(r.container.read(mySalesProvider).hasError());
