@@ -24,6 +24,9 @@
 #include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QTimer>
 
@@ -50,6 +53,7 @@ struct Screen
 // One line per screen.
 const Screen screens[] = {
     {"sign-in", "/login", Session::signedOut, "simpleLoginScreen"},
+    {"home feed", "/home", Session::signedIn, "homeScreen"},
     {"scaffold, home tab", "/home", Session::signedIn, "mainScaffold"},
 };
 
@@ -66,6 +70,20 @@ struct Options
 kavri::host::MainWindow *window = nullptr;
 std::shared_ptr<CountingTransport> counter;
 int failures = 0;
+// Pictures the views fetched since the last take: over the network, and read from the disk cache.
+int picturesFetched = 0;
+int picturesCached = 0;
+
+void countPictures()
+{
+    QNetworkAccessManager *manager = window->engineView()->qmlEngine()->networkAccessManager();
+    QObject::connect(manager, &QNetworkAccessManager::finished, manager, [](QNetworkReply *reply) {
+        if (reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool())
+            ++picturesCached;
+        else
+            ++picturesFetched;
+    });
+}
 
 QQuickItem *findVisible(QQuickItem *item, const QString &name)
 {
@@ -156,6 +174,7 @@ QCoro::Task<void> measure(const Screen &screen, const char *visit, const Options
     kavri::router::appRouter().go(neutralLocation);
     co_await counter->idle(500ms);
     counter->take();
+    picturesFetched = picturesCached = 0;
 
     const std::optional<double> ms = co_await showAndTime(QString::fromLatin1(screen.location), screen.objectName);
     co_await counter->idle(500ms);
@@ -167,6 +186,9 @@ QCoro::Task<void> measure(const Screen &screen, const char *visit, const Options
     } else {
         std::printf("%-24s %-6s %12.1f %9lld %9ld\n", screen.name, visit, *ms, qlonglong(sent.size()), residentKb());
     }
+    if (picturesFetched + picturesCached > 0)
+        std::printf("%-24s %-6s pictures: %d over the network, %d from the disk cache\n", "", visit, picturesFetched,
+                    picturesCached);
     if (options.verbose) {
         for (const QString &line : sent)
             std::printf("    %s\n", qPrintable(line));
@@ -199,6 +221,7 @@ QCoro::Task<void> run(Options options)
         co_await settle(20ms);
     co_await counter->idle(500ms);
     counter->take();
+    countPictures();
 
     std::printf("%-24s %-6s %12s %9s %9s\n", "screen", "visit", "content ms", "requests", "RSS kB");
     for (const Screen &screen : screens) {

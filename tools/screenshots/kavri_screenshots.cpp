@@ -10,12 +10,14 @@
 #include "core/providers/auth_providers.h"
 #include "core/providers/settings_providers.h"
 #include "core/router/app_router.h"
+#include "features/home/providers/home_provider.h"
 #include "main.h"
 #include "main_window.h"
 
 #include <QApplication>
 #include <QCoroTimer>
 #include <QDir>
+#include <QNetworkProxy>
 #include <QQuickItem>
 #include <QTimer>
 
@@ -51,6 +53,52 @@ void shoot(const QString &folder, const QString &name)
 QCoro::Task<void> settle(std::chrono::milliseconds time)
 {
     co_await QCoro::sleepFor(time);
+}
+
+// The home feed loaded (pictures fetched or failed), scrolled by `scroll` pixels.
+QCoro::Task<void> shootHome(const QString &folder, const QString &name, qreal scroll = 0)
+{
+    co_await settle(2500ms);
+    if (auto *feed = window->engineView()->rootItem()->findChild<QQuickItem *>(QStringLiteral("homeFeed")))
+        feed->setProperty("contentY", scroll);
+    co_await settle(400ms);
+    shoot(folder, name);
+}
+
+void reloadFeed()
+{
+    auto &container = kavri::app::rootContainer();
+    container.invalidate(kavri::home::trendingProductsProvider);
+    container.invalidate(kavri::home::featuredServicesProvider);
+    container.invalidate(kavri::home::justListedProvider);
+    container.invalidate(kavri::home::recommendedProductsProvider);
+}
+
+QCoro::Task<void> homeScenes(const QString &folder)
+{
+    auto &container = kavri::app::rootContainer();
+    co_await shootHome(folder, QStringLiteral("09-home"));
+    co_await shootHome(folder, QStringLiteral("10-home-sections"), 560);
+    co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::dark);
+    co_await shootHome(folder, QStringLiteral("11-home-dark"));
+    co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::light);
+    co_await container.read(kavri::i18n::localeProvider.notifier).set(QString::fromLatin1("ar"));
+    co_await shootHome(folder, QStringLiteral("12-home-arabic"));
+    co_await container.read(kavri::i18n::localeProvider.notifier).set(QString::fromLatin1("en"));
+
+    // "Babies & Kids" has no listings in the demo data.
+    container.read(kavri::home::selectedCategoryProvider.notifier).setState(9);
+    co_await shootHome(folder, QStringLiteral("13-home-empty-category"), 200);
+    container.read(kavri::home::selectedCategoryProvider.notifier).setState(std::nullopt);
+
+    // The backend out of reach (every connection through a proxy that is not there): the samples.
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), 9));
+    reloadFeed();
+    co_await shootHome(folder, QStringLiteral("14-home-offline"));
+    co_await shootHome(folder, QStringLiteral("15-home-offline-grid"), 900);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    reloadFeed();
+    co_await settle(1000ms);
 }
 
 QCoro::Task<void> run(Options options)
@@ -105,6 +153,8 @@ QCoro::Task<void> run(Options options)
     co_await settle(600ms);
     shoot(folder, QStringLiteral("08-scaffold-dark"));
     co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::light);
+
+    co_await homeScenes(folder);
     QCoreApplication::exit(failures == 0 ? 0 : 1);
 }
 
