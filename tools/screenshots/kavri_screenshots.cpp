@@ -6,6 +6,7 @@
 // Run by scripts/screenshots under a virtual display against the local backend.
 
 #include "app_delegate.h"
+#include "core/backend/backend_client.h"
 #include "core/i18n/locale_provider.h"
 #include "core/providers/auth_providers.h"
 #include "core/providers/settings_providers.h"
@@ -17,7 +18,6 @@
 #include <QApplication>
 #include <QCoroTimer>
 #include <QDir>
-#include <QNetworkProxy>
 #include <QQuickItem>
 #include <QTimer>
 
@@ -37,6 +37,24 @@ struct Options
 
 kavri::host::MainWindow *window = nullptr;
 int failures = 0;
+
+// The program's transport, which a scene can cut off to show the program without a backend.
+class SwitchableTransport : public kavri::backend::Transport
+{
+public:
+    explicit SwitchableTransport(std::shared_ptr<kavri::backend::Transport> inner) : m_inner(std::move(inner)) {}
+    bool offline = false;
+    QCoro::Task<kavri::backend::HttpResponse> send(kavri::backend::HttpRequest request) override
+    {
+        if (offline)
+            throw kavri::backend::TransportError("offline");
+        co_return co_await m_inner->send(std::move(request));
+    }
+
+private:
+    std::shared_ptr<kavri::backend::Transport> m_inner;
+};
+std::shared_ptr<SwitchableTransport> transport;
 
 void shoot(const QString &folder, const QString &name)
 {
@@ -91,12 +109,12 @@ QCoro::Task<void> homeScenes(const QString &folder)
     co_await shootHome(folder, QStringLiteral("13-home-empty-category"), 200);
     container.read(kavri::home::selectedCategoryProvider.notifier).setState(std::nullopt);
 
-    // The backend out of reach (every connection through a proxy that is not there): the samples.
-    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), 9));
+    // The backend out of reach: the samples.
+    transport->offline = true;
     reloadFeed();
     co_await shootHome(folder, QStringLiteral("14-home-offline"));
     co_await shootHome(folder, QStringLiteral("15-home-offline-grid"), 900);
-    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    transport->offline = false;
     reloadFeed();
     co_await settle(1000ms);
 }
@@ -173,6 +191,12 @@ int main(int argc, char **argv)
     kavri::host::MainWindow mainWindow;
     window = &mainWindow;
     mainWindow.resize(440, 900);
+    // The program's client over a transport the scenes can cut off; App's start-up then finds it made.
+    kavri::backend::BackendDependencies dependencies =
+        kavri::backend::programDependencies(&mainWindow.engineView()->registry());
+    transport = std::make_shared<SwitchableTransport>(dependencies.transport);
+    dependencies.transport = transport;
+    kavri::backend::BackendClient::initialize(kavri::backend::BackendConfig::fromBuild(), std::move(dependencies));
     QObject::connect(mainWindow.engineView(), &kavri::engine::EngineView::failed, [](const QString &why) {
         std::fprintf(stderr, "App failed to start: %s\n", qPrintable(why));
         QCoreApplication::exit(1);

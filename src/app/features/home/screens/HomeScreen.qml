@@ -273,14 +273,21 @@ Page {
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
             }
-            Icon {
+            // In a box that follows the layout: icons keep their own drawing right to left.
+            Item {
                 id: chevron
                 anchors.right: parent.right
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
-                name: AppContext.rightToLeft ? "chevron_left" : "chevron_right"
-                size: 20
-                color: AppContext.theme.mutedText
+                width: 20
+                height: 20
+
+                Icon {
+                    anchors.centerIn: parent
+                    name: AppContext.rightToLeft ? "chevron_left" : "chevron_right"
+                    size: 20
+                    color: AppContext.theme.mutedText
+                }
             }
         }
     }

@@ -46,7 +46,8 @@ ListView {
         }
         background: Rectangle {
             radius: height / 2
-            color: chip.chosen ? AppContext.theme.primary : AppContext.theme.inputFill
+            color: chip.chosen ? AppContext.theme.primary : AppContext.theme.card
+            border.color: chip.chosen ? AppContext.theme.primary : AppContext.theme.divider
             Behavior on color {
                 ColorAnimation { duration: 200 }
             }

@@ -34,14 +34,21 @@ AbstractButton {
     Item {
         anchors.fill: parent
 
-        Icon {
+        // Icons keep their own drawing right to left, so each sits in a box that follows the layout.
+        Item {
             id: searchIcon
             anchors.left: parent.left
             anchors.leftMargin: 14
             anchors.verticalCenter: parent.verticalCenter
-            name: "search"
-            size: 22
-            color: AppContext.theme.mutedText
+            width: 22
+            height: 22
+
+            Icon {
+                anchors.centerIn: parent
+                name: "search"
+                size: 22
+                color: AppContext.theme.mutedText
+            }
         }
         KavriText {
             id: placeholder
@@ -66,14 +73,20 @@ AbstractButton {
             height: 22
             color: AppContext.theme.divider
         }
-        Icon {
+        Item {
             id: tuneIcon
             anchors.right: parent.right
             anchors.rightMargin: 14
             anchors.verticalCenter: parent.verticalCenter
-            name: "tune"
-            size: 22
-            color: AppContext.theme.primary
+            width: 22
+            height: 22
+
+            Icon {
+                anchors.centerIn: parent
+                name: "tune"
+                size: 22
+                color: AppContext.theme.primary
+            }
         }
     }
 }
