@@ -73,15 +73,17 @@ int failures = 0;
 // Pictures the views fetched since the last take: over the network, and read from the disk cache.
 int picturesFetched = 0;
 int picturesCached = 0;
+QStringList pictureLines;
 
 void countPictures()
 {
     QNetworkAccessManager *manager = window->engineView()->qmlEngine()->networkAccessManager();
     QObject::connect(manager, &QNetworkAccessManager::finished, manager, [](QNetworkReply *reply) {
-        if (reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool())
-            ++picturesCached;
-        else
-            ++picturesFetched;
+        const bool cached = reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool();
+        ++(cached ? picturesCached : picturesFetched);
+        pictureLines << QStringLiteral("%1 %2 %3").arg(cached ? QStringLiteral("cache") : QStringLiteral("network"))
+                            .arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())
+                            .arg(reply->url().toString());
     });
 }
 
@@ -175,6 +177,7 @@ QCoro::Task<void> measure(const Screen &screen, const char *visit, const Options
     co_await counter->idle(500ms);
     counter->take();
     picturesFetched = picturesCached = 0;
+    pictureLines.clear();
 
     const std::optional<double> ms = co_await showAndTime(QString::fromLatin1(screen.location), screen.objectName);
     co_await counter->idle(500ms);
@@ -192,6 +195,8 @@ QCoro::Task<void> measure(const Screen &screen, const char *visit, const Options
     if (options.verbose) {
         for (const QString &line : sent)
             std::printf("    %s\n", qPrintable(line));
+        for (const QString &line : pictureLines)
+            std::printf("    picture: %s\n", qPrintable(line));
     }
     std::fflush(stdout);
 }
@@ -199,6 +204,8 @@ QCoro::Task<void> measure(const Screen &screen, const char *visit, const Options
 QCoro::Task<void> ensureSession(Session wanted, const Options &options)
 {
     auto &container = kavri::app::rootContainer();
+    // Away from the sign-in page first, whose redirect would open the home tab before it is measured.
+    kavri::router::appRouter().go(neutralLocation);
     const bool signedIn = kavri::backend::BackendClient::instance().currentSession().has_value();
     if (wanted == Session::signedIn && !signedIn) {
         if (!co_await container.read(kavri::authProvider.notifier).signInWithPassword(options.email, options.password)) {

@@ -44,8 +44,6 @@ HomeScreenState::~HomeScreenState() = default;
 void HomeScreenState::started()
 {
     auto &c = container();
-    for (const data::HomeBanner &banner : c.read(bannersProvider))
-        m_banners.append(QVariant::fromValue(banner));
     m_recommended = new ui::ProviderListModel<Product>(c, recommendedProductsProvider, productKey, this);
     m_trending = new ui::ProviderListModel<Product>(c, trendingProductsProvider, productKey, this);
     m_services = new ui::ProviderListModel<Service>(c, featuredServicesProvider, serviceKey, this);
@@ -57,6 +55,18 @@ void HomeScreenState::started()
     m_justListedWatch = c.listen(justListedProvider, update);
     Q_EMIT listsChanged();
     updateSections();
+}
+
+QVariantList HomeScreenState::banners()
+{
+    if (m_banners.isEmpty()) {
+        auto *appContext = ui::AppContext::of(this);
+        const QList<data::HomeBanner> banners =
+            appContext ? appContext->container().read(bannersProvider) : data::HomeBanner::all();
+        for (const data::HomeBanner &banner : banners)
+            m_banners.append(QVariant::fromValue(banner));
+    }
+    return m_banners;
 }
 
 void HomeScreenState::updateSections()

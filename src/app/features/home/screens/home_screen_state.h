@@ -17,7 +17,7 @@ class HomeScreenState : public kavri::ui::ScreenState
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariantList banners READ banners NOTIFY listsChanged)
+    Q_PROPERTY(QVariantList banners READ banners CONSTANT)
     Q_PROPERTY(kavri::ui::KeyedListModel *recommended READ recommended NOTIFY listsChanged)
     Q_PROPERTY(kavri::ui::KeyedListModel *trending READ trending NOTIFY listsChanged)
     Q_PROPERTY(kavri::ui::KeyedListModel *services READ services NOTIFY listsChanged)
@@ -34,7 +34,8 @@ public:
     explicit HomeScreenState(QObject *parent = nullptr);
     ~HomeScreenState() override;
 
-    QVariantList banners() const { return m_banners; }
+    // Fixed for the life of the screen: read once, so the carousel never builds its pages twice.
+    QVariantList banners();
     ui::KeyedListModel *recommended() const { return m_recommended; }
     ui::KeyedListModel *trending() const { return m_trending; }
     ui::KeyedListModel *services() const { return m_services; }
@@ -55,7 +56,7 @@ public:
 
 Q_SIGNALS:
     void sectionsChanged();
-    // The banners and the list models are there (once, when the State starts).
+    // The list models are there (once, when the State starts).
     void listsChanged();
 
 protected:
