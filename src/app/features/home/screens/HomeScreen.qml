@@ -200,6 +200,7 @@ Page {
 
         QuickAccessCard {
             objectName: "propertiesShortcut"
+            labelName: "propertiesLabel"
             width: (quickRow.width - quickRow.spacing) / 2
             iconName: "home_work"
             tint: AppContext.theme.primary
@@ -208,6 +209,7 @@ Page {
         }
         QuickAccessCard {
             objectName: "businessesShortcut"
+            labelName: "businessesLabel"
             width: (quickRow.width - quickRow.spacing) / 2
             iconName: "storefront"
             tint: AppContext.theme.secondary
@@ -220,6 +222,7 @@ Page {
         id: quickCard
 
         property string iconName
+        property string labelName
         property color tint
         property string label
 
@@ -264,6 +267,7 @@ Page {
                 }
             }
             KavriText {
+                objectName: quickCard.labelName
                 anchors.left: iconBox.right
                 anchors.leftMargin: 10
                 anchors.right: chevron.left

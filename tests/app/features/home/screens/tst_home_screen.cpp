@@ -116,11 +116,13 @@ struct Screen
     AppFixture f;
     QQuickItem *root = nullptr;
 
-    explicit Screen(Outcome outcome) : lists{outcome}, f(std::nullopt, QSize(400, 800), lists.overrides())
+    explicit Screen(Outcome outcome, const QByteArray &wrapper = {})
+        : lists{outcome}, f(std::nullopt, QSize(400, 800), lists.overrides())
     {
         guestMode = true;
         f.router.go(QStringLiteral("/home"));
-        root = f.view.load(QStringLiteral("features/home/screens/HomeScreen.qml"));
+        root = wrapper.isEmpty() ? f.view.load(QStringLiteral("features/home/screens/HomeScreen.qml"))
+                                 : f.view.loadText(wrapper);
     }
     HomeScreenState *state() const { return root->findChild<HomeScreenState *>(); }
 };
@@ -287,6 +289,23 @@ private slots:
         QStringList sorted = order;
         sorted.sort();
         QCOMPARE(order, sorted);
+
+    }
+
+    // Mirrored as the program mirrors right-to-left languages, the texts keep their room between
+    // their icons (icons do not mirror themselves, so they must not hold the texts' anchors).
+    void mirroredTextsKeepTheirRoom()
+    {
+        Screen s(Outcome::Filled, "import QtQuick\nimport Kavri\n"
+                                  "Item { LayoutMirroring.enabled: true; LayoutMirroring.childrenInherit: true\n"
+                                  "  HomeScreen { anchors.fill: parent } }");
+        QVERIFY(s.root);
+        QTRY_VERIFY(s.f.view.find("trendingRow"));
+        for (const char *name : {"searchPlaceholder", "propertiesLabel", "businessesLabel"}) {
+            QQuickItem *text = s.f.view.find(name);
+            QVERIFY(text);
+            QVERIFY2(text->width() > 40, name);
+        }
     }
 };
 
