@@ -154,6 +154,8 @@ private slots:
         QVERIFY(!f.shown("popularSearches"));
         QVERIFY(f.shown("searchProductGrid"));
         QCOMPARE(f.view.textOf(QStringLiteral("gridCardTitle")), QStringLiteral("pho"));
+        // The page not on show has no model and shows nothing, not a spinner.
+        QVERIFY(!f.shown("servicesSpinner"));
 
         // Services: only its page asks; the products page's provider is dropped, so coming back asks again.
         QVERIFY(f.view.click(QStringLiteral("searchTab1")));

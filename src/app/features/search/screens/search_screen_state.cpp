@@ -146,7 +146,9 @@ void SearchScreenState::watchPhase(ui::KeyedListModel *model)
 
 QString SearchScreenState::phaseOf(const ui::KeyedListModel *model)
 {
-    if (!model || model->loading() || model->refreshing())
+    if (!model)
+        return QStringLiteral("none");
+    if (model->loading() || model->refreshing())
         return QStringLiteral("loading");
     if (!model->error().isEmpty())
         return QStringLiteral("error");

@@ -31,7 +31,7 @@ class SearchScreenState : public kavri::ui::ScreenState
     // The result page's model, null while that page is not on show.
     Q_PROPERTY(kavri::ui::KeyedListModel *products READ products NOTIFY resultsChanged)
     Q_PROPERTY(kavri::ui::KeyedListModel *services READ services NOTIFY resultsChanged)
-    // What each page shows: "loading", "error", "empty" or "results".
+    // What each page shows: "loading", "error", "empty" or "results"; "none" while it is not on show.
     Q_PROPERTY(QString productsPhase READ productsPhase NOTIFY phasesChanged)
     Q_PROPERTY(QString servicesPhase READ servicesPhase NOTIFY phasesChanged)
     Q_PROPERTY(QString productsError READ productsError NOTIFY phasesChanged)
