@@ -214,7 +214,10 @@ private slots:
             f.router.go(QStringLiteral("/home"));
             QTRY_VERIFY(f.view.find(QStringLiteral("mainScaffold")));
             QVERIFY(f.counter->waitIdle());
-            QCOMPARE(f.counter->take(), QStringList());
+            QStringList sent = f.counter->take();
+            // The search tab's category chips load the categories, once per run.
+            sent.removeOne(QStringLiteral("GET categories?select=*&is_active=eq.true&order=sort_order.desc.nullslast"));
+            QCOMPARE(sent, QStringList());
         }
     }
 };
