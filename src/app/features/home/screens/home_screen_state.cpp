@@ -55,6 +55,7 @@ void HomeScreenState::started()
     m_trendingWatch = c.listen(trendingProductsProvider, update);
     m_servicesWatch = c.listen(featuredServicesProvider, update);
     m_justListedWatch = c.listen(justListedProvider, update);
+    Q_EMIT listsChanged();
     updateSections();
 }
 

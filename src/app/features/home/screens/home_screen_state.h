@@ -17,11 +17,11 @@ class HomeScreenState : public kavri::ui::ScreenState
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariantList banners READ banners CONSTANT)
-    Q_PROPERTY(kavri::ui::KeyedListModel *recommended READ recommended CONSTANT)
-    Q_PROPERTY(kavri::ui::KeyedListModel *trending READ trending CONSTANT)
-    Q_PROPERTY(kavri::ui::KeyedListModel *services READ services CONSTANT)
-    Q_PROPERTY(kavri::ui::KeyedListModel *justListed READ justListed CONSTANT)
+    Q_PROPERTY(QVariantList banners READ banners NOTIFY listsChanged)
+    Q_PROPERTY(kavri::ui::KeyedListModel *recommended READ recommended NOTIFY listsChanged)
+    Q_PROPERTY(kavri::ui::KeyedListModel *trending READ trending NOTIFY listsChanged)
+    Q_PROPERTY(kavri::ui::KeyedListModel *services READ services NOTIFY listsChanged)
+    Q_PROPERTY(kavri::ui::KeyedListModel *justListed READ justListed NOTIFY listsChanged)
     Q_PROPERTY(bool recommendedShown READ recommendedShown NOTIFY sectionsChanged)
     Q_PROPERTY(Section trendingSection READ trendingSection NOTIFY sectionsChanged)
     Q_PROPERTY(Section servicesSection READ servicesSection NOTIFY sectionsChanged)
@@ -55,6 +55,8 @@ public:
 
 Q_SIGNALS:
     void sectionsChanged();
+    // The banners and the list models are there (once, when the State starts).
+    void listsChanged();
 
 protected:
     void started() override;
