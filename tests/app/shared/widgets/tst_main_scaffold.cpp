@@ -308,7 +308,7 @@ private slots:
         QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
         QTRY_VERIFY(f.view.find(QStringLiteral("mainScaffold")));
         QCOMPARE(f.view.textOf(QStringLiteral("tabLabel3")), QStringLiteral("Inbox"));
-        QCOMPARE(f.view.textOf(QStringLiteral("placeholderTitle")), QStringLiteral("/home"));
+        QTRY_VERIFY(f.view.find(QStringLiteral("homeScreen")));
         QVERIFY(f.view.click(QStringLiteral("tabItem1")));
         QCOMPARE(f.router.location(), QStringLiteral("/search"));
         QTRY_VERIFY(f.view.find(QStringLiteral("searchScreen")));
