@@ -277,8 +277,15 @@ QCoro::Task<void> flickProductGrid()
         ++failures;
         co_return;
     }
+    // The grid alone in the window: the program's pages under it are hidden meanwhile.
+    QList<QQuickItem *> hidden;
+    for (QQuickItem *item : window->contentItem()->childItems()) {
+        if (item->isVisible()) {
+            item->setVisible(false);
+            hidden.append(item);
+        }
+    }
     grid->setParentItem(window->contentItem());
-    grid->setZ(1000);
     grid->setSize(window->contentItem()->size());
     // The first screenful's pictures in place before the flick starts.
     for (int i = 0; i < 500 && waiting(grid); ++i)
@@ -310,6 +317,9 @@ QCoro::Task<void> flickProductGrid()
     QObject::disconnect(swapped);
     QObject::disconnect(redraw);
     co_await settle(50ms);
+    made.reset();
+    for (QQuickItem *item : hidden)
+        item->setVisible(true);
     co_await counter->idle(500ms);
     const QStringList sent = counter->take();
 
