@@ -12,6 +12,8 @@
 #include "core/providers/settings_providers.h"
 #include "core/router/app_router.h"
 #include "features/home/providers/home_provider.h"
+#include "features/search/providers/search_provider.h"
+#include "features/search/screens/search_screen_state.h"
 #include "main.h"
 #include "main_window.h"
 
@@ -119,6 +121,28 @@ QCoro::Task<void> homeScenes(const QString &folder)
     co_await settle(1000ms);
 }
 
+// Search: the popular searches of a blank query, then "phone" typed, on both result tabs.
+QCoro::Task<void> searchScenes(const QString &folder)
+{
+    kavri::app::rootContainer().read(kavri::search::searchQueryProvider.notifier).setState(QString());
+    kavri::router::appRouter().go(QStringLiteral("/search"));
+    co_await settle(1000ms);
+    shoot(folder, QStringLiteral("20-search-popular"));
+    auto *search = window->engineView()->rootItem()->findChild<kavri::search::SearchScreenState *>();
+    if (search == nullptr) {
+        std::fprintf(stderr, "no search screen\n");
+        ++failures;
+        co_return;
+    }
+    search->onQueryChanged(QStringLiteral("phone"));
+    co_await settle(1500ms);
+    shoot(folder, QStringLiteral("21-search-results"));
+    search->setTabIndex(1);
+    co_await settle(1200ms);
+    shoot(folder, QStringLiteral("22-search-services"));
+    search->setTabIndex(0);
+}
+
 QCoro::Task<void> run(Options options)
 {
     // The entry point has run; the view tree follows once the backend client and settings are ready.
@@ -173,6 +197,7 @@ QCoro::Task<void> run(Options options)
     co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::light);
 
     co_await homeScenes(folder);
+    co_await searchScenes(folder);
     QCoreApplication::exit(failures == 0 ? 0 : 1);
 }
 

@@ -21,6 +21,7 @@ const QHash<QString, QUrl> &views()
         {QStringLiteral("TermsScreen"), moduleFile("features/legal/screens/TermsScreen.qml")},
         {QStringLiteral("PrivacyPolicyScreen"), moduleFile("features/legal/screens/PrivacyPolicyScreen.qml")},
         {QStringLiteral("HomeScreen"), moduleFile("features/home/screens/HomeScreen.qml")},
+        {QStringLiteral("SearchScreen"), moduleFile("features/search/screens/SearchScreen.qml")},
     };
     return table;
 }

@@ -41,11 +41,15 @@ Product product(Product::Fields fields)
     return Product(std::move(fields));
 }
 
-// The card in a holder of its own size (a loaded root fills the window), given its record.
-QQuickItem *loadCard(AppFixture &f, const char *type, const char *property, const QVariant &record)
+// The card in a holder of its own size (a loaded root fills the window), given its record; laid
+// out right to left when `mirrored`.
+QQuickItem *loadCard(AppFixture &f, const char *type, const char *property, const QVariant &record,
+                     bool mirrored = false)
 {
     const QByteArray qml = QByteArray("import QtQuick\nimport Kavri\n"
-                                      "Item { id: root; required property var record\n  ")
+                                      "Item { id: root; required property var record\n"
+                                      "  LayoutMirroring.enabled: ")
+                           + (mirrored ? "true" : "false") + "\n  LayoutMirroring.childrenInherit: true\n  "
                            + type + " { objectName: \"theCard\"; " + property + ": root.record } }\n";
     if (!f.view.loadText(qml, {{QStringLiteral("record"), record}}))
         return nullptr;
@@ -56,6 +60,12 @@ bool shown(const AppFixture &f, const char *name)
 {
     QQuickItem *item = f.view.find(QString::fromLatin1(name));
     return item && item->isVisible();
+}
+
+QRectF sceneRect(const AppFixture &f, const char *name)
+{
+    QQuickItem *item = f.view.find(QString::fromLatin1(name));
+    return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
 }
 
 } // namespace
@@ -125,6 +135,37 @@ private slots:
         QCOMPARE(f.view.textOf(QStringLiteral("productCardAge")), age);
         // The picture is refused (not http), so the grey failure slot stands.
         QVERIFY(shown(f, "networkImageFailureIcon"));
+    }
+
+    // The corner items trade places right to left and never cover each other.
+    void cornersFollowTheLayoutDirection_data()
+    {
+        QTest::addColumn<bool>("mirrored");
+        QTest::newRow("left to right") << false;
+        QTest::newRow("right to left") << true;
+    }
+    void cornersFollowTheLayoutDirection()
+    {
+        QFETCH(bool, mirrored);
+        CardFixture f;
+        QQuickItem *card = loadCard(f, "ProductCard", "product",
+                                    QVariant::fromValue(product({.isSponsored = true, .isFeatured = true})), mirrored);
+        QVERIFY(card);
+        const QRectF badge = sceneRect(f, "featuredBadge");
+        const QRectF heart = sceneRect(f, "wishlistButton");
+        QVERIFY(!badge.intersects(heart));
+        QCOMPARE(badge.left() > heart.left(), mirrored);
+        // Both badges hug the same corner.
+        const QRectF sponsored = sceneRect(f, "sponsoredBadge");
+        QCOMPARE(mirrored ? sponsored.topRight() : sponsored.topLeft(), mirrored ? badge.topRight() : badge.topLeft());
+
+        CardFixture g;
+        QVERIFY(loadCard(g, "ServiceCard", "service",
+                         QVariant::fromValue(Service({.id = QStringLiteral("s1"), .isSponsored = true})), mirrored));
+        const QRectF avatar = sceneRect(g, "serviceAvatar");
+        const QRectF ad = sceneRect(g, "serviceAdBadge");
+        QVERIFY(!avatar.intersects(ad));
+        QCOMPARE(avatar.left() > ad.left(), mirrored);
     }
 
     void productCardTaps()

@@ -97,19 +97,22 @@ AbstractButton {
             topCornersOnly: true
             source: card.product.imageUrl
         }
-        // "Featured" is drawn over "Sponsored" at the same corner.
+        // "Featured" is drawn over "Sponsored" at the same corner; badges and heart trade corners
+        // in right-to-left layouts.
         Badge {
             objectName: "sponsoredBadge"
-            x: 8
-            y: 8
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.margins: 8
             visible: card.product.isSponsored
             label: "Sponsored"
             color: AppContext.theme.primary
         }
         Badge {
             objectName: "featuredBadge"
-            x: 8
-            y: 8
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.margins: 8
             visible: card.product.isFeatured
             label: "Featured"
             color: AppContext.theme.success

@@ -43,8 +43,9 @@ AbstractButton {
         }
         Rectangle {
             objectName: "adBadge"
-            x: 6
-            y: 6
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.margins: 6
             visible: card.product.isSponsored
             width: adText.implicitWidth + 10
             height: adText.implicitHeight + 4

@@ -72,6 +72,7 @@ AbstractButton {
             height: 44
 
             Avatar {
+                anchors.left: parent.left
                 photoUrl: card.service.providerPhoto
                 name: card.service.providerName ?? ""
             }

@@ -2,10 +2,9 @@
 
 #include "core/logging.h"
 #include "core/providers/auth_providers.h"
-#include "core/providers/backend_client_provider.h"
 #include "core/ui/app_context.h"
 #include "core/ui/message_bars.h"
-#include "data/repositories/products_repository.h"
+#include "features/home/providers/home_provider.h"
 #include "features/saved/providers/saved_listings_provider.h"
 
 #include <memory>
@@ -17,7 +16,7 @@ using Repository = std::shared_ptr<data::ProductsRepository>;
 
 Repository repositoryOf(state::ProviderContainer &container)
 {
-    return std::make_shared<data::ProductsRepository>(*container.read(backendClientProvider));
+    return container.read(home::productsRepositoryProvider);
 }
 
 // The outcomes without the State: a guarded await must not sit inside a catch-all.

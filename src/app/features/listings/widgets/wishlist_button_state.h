@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/app_context.h"
 #include "core/ui/screen_state.h"
 
 #include <QObject>

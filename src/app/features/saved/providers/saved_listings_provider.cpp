@@ -2,8 +2,7 @@
 
 #include "core/logging.h"
 #include "core/providers/auth_providers.h"
-#include "core/providers/backend_client_provider.h"
-#include "data/repositories/products_repository.h"
+#include "features/home/providers/home_provider.h"
 
 namespace kavri::saved {
 
@@ -23,7 +22,7 @@ const state::FutureProvider<QList<data::Product>> savedListingsProvider{
     QStringLiteral("savedListingsProvider"), [](state::Ref &ref) -> QCoro::Task<QList<data::Product>> {
         if (!ref.watch(currentUserProvider))
             co_return QList<data::Product>();
-        co_return co_await readFavorites(std::make_shared<data::ProductsRepository>(*ref.watch(backendClientProvider)));
+        co_return co_await readFavorites(ref.watch(home::productsRepositoryProvider));
     }};
 
 } // namespace kavri::saved

@@ -1,9 +1,7 @@
 #include "features/search/providers/search_provider.h"
 
 #include "core/logging.h"
-#include "core/providers/backend_client_provider.h"
-#include "data/repositories/products_repository.h"
-#include "data/repositories/services_repository.h"
+#include "features/home/providers/home_provider.h"
 
 namespace kavri::search {
 
@@ -33,7 +31,7 @@ const state::FutureProvider<QList<data::Product>> searchResultsProvider{
         const std::optional<qint64> category = ref.watch(searchCategoryProvider);
         if (query.isEmpty())
             co_return QList<data::Product>();
-        const auto repository = std::make_shared<data::ProductsRepository>(*ref.watch(backendClientProvider));
+        const auto repository = ref.watch(home::productsRepositoryProvider);
         co_return co_await orEmpty(repository->search(query, category));
     },
     {.autoDispose = true}};
@@ -44,7 +42,7 @@ const state::FutureProvider<QList<data::Service>> serviceSearchResultsProvider{
         const QString query = trimmedQuery(ref);
         if (query.isEmpty())
             co_return QList<data::Service>();
-        const auto repository = std::make_shared<data::ServicesRepository>(*ref.watch(backendClientProvider));
+        const auto repository = ref.watch(home::servicesRepositoryProvider);
         co_return co_await orEmpty(repository->search(query));
     },
     {.autoDispose = true}};
