@@ -16,6 +16,9 @@
 #include "core/backend/backend_client.h"
 #include "core/providers/auth_providers.h"
 #include "core/router/app_router.h"
+#include "core/ui/provider_list_model.h"
+#include "data/repositories/products_repository.h"
+#include "features/search/providers/search_provider.h"
 #include "main.h"
 #include "main_window.h"
 #include "support/counting_transport.h"
@@ -24,13 +27,21 @@
 #include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QQmlEngine>
+#include <QPropertyAnimation>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 using namespace std::chrono_literals;
 using kavri::test::CountingTransport;
@@ -50,12 +61,14 @@ struct Screen
 // One line per screen.
 const Screen screens[] = {
     {"sign-in", "/login", Session::signedOut, "simpleLoginScreen"},
+    {"home feed", "/home", Session::signedIn, "homeScreen"},
     {"scaffold, home tab", "/home", Session::signedIn, "mainScaffold"},
     {"seller analytics", "/analytics", Session::signedIn, "sellerAnalyticsScreen"},
     {"ads dashboard", "/ads", Session::signedIn, "adsDashboardScreen"},
     {"create ad campaign", "/create/ad", Session::signedIn, "createAdScreen"},
     {"admin dashboard", "/admin", Session::signedIn, "adminDashboardScreen"},
     {"intelligence dashboard", "/admin/intelligence", Session::signedIn, "intelligenceDashboardScreen"},
+    {"search \"phone\"", "/search", Session::signedIn, "searchProductGrid"}, // the query is set in run()
 };
 
 // Open to both signed-in and signed-out visitors, and asks the backend nothing.
@@ -71,6 +84,22 @@ struct Options
 kavri::host::MainWindow *window = nullptr;
 std::shared_ptr<CountingTransport> counter;
 int failures = 0;
+// Pictures the views fetched since the last take: over the network, and read from the disk cache.
+int picturesFetched = 0;
+int picturesCached = 0;
+QStringList pictureLines;
+
+void countPictures()
+{
+    QNetworkAccessManager *manager = window->engineView()->qmlEngine()->networkAccessManager();
+    QObject::connect(manager, &QNetworkAccessManager::finished, manager, [](QNetworkReply *reply) {
+        const bool cached = reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool();
+        ++(cached ? picturesCached : picturesFetched);
+        pictureLines << QStringLiteral("%1 %2 %3").arg(cached ? QStringLiteral("cache") : QStringLiteral("network"))
+                            .arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())
+                            .arg(reply->url().toString());
+    });
+}
 
 QQuickItem *findVisible(QQuickItem *item, const QString &name)
 {
@@ -161,6 +190,8 @@ QCoro::Task<void> measure(const Screen &screen, const char *visit, const Options
     kavri::router::appRouter().go(neutralLocation);
     co_await counter->idle(500ms);
     counter->take();
+    picturesFetched = picturesCached = 0;
+    pictureLines.clear();
 
     const std::optional<double> ms = co_await showAndTime(QString::fromLatin1(screen.location), screen.objectName);
     co_await counter->idle(500ms);
@@ -172,9 +203,14 @@ QCoro::Task<void> measure(const Screen &screen, const char *visit, const Options
     } else {
         std::printf("%-24s %-6s %12.1f %9lld %9ld\n", screen.name, visit, *ms, qlonglong(sent.size()), residentKb());
     }
+    if (picturesFetched + picturesCached > 0)
+        std::printf("%-24s %-6s pictures: %d over the network, %d from the disk cache\n", "", visit, picturesFetched,
+                    picturesCached);
     if (options.verbose) {
         for (const QString &line : sent)
             std::printf("    %s\n", qPrintable(line));
+        for (const QString &line : pictureLines)
+            std::printf("    picture: %s\n", qPrintable(line));
     }
     std::fflush(stdout);
 }
@@ -182,6 +218,8 @@ QCoro::Task<void> measure(const Screen &screen, const char *visit, const Options
 QCoro::Task<void> ensureSession(Session wanted, const Options &options)
 {
     auto &container = kavri::app::rootContainer();
+    // Away from the sign-in page first, whose redirect would open the home tab before it is measured.
+    kavri::router::appRouter().go(neutralLocation);
     const bool signedIn = kavri::backend::BackendClient::instance().currentSession().has_value();
     if (wanted == Session::signedIn && !signedIn) {
         if (!co_await container.read(kavri::authProvider.notifier).signInWithPassword(options.email, options.password)) {
@@ -195,6 +233,123 @@ QCoro::Task<void> ensureSession(Session wanted, const Options &options)
     counter->take();
 }
 
+// The product grid of search and the home feed, 200 cards over the demo listings' pictures, flicked
+// from top to bottom and back at a steady speed: frames drawn, the share that took longer than
+// 16.7 ms, the longest, the picture requests and the resident memory afterwards.
+class BenchProducts : public kavri::ui::KeyedListModel
+{
+public:
+    explicit BenchProducts(const QList<kavri::data::Product> &products)
+        : KeyedListModel(kavri::data::Product::staticMetaObject)
+    {
+        QList<Row> rows;
+        for (const kavri::data::Product &product : products)
+            rows.append(Row{product.id(), QVariant::fromValue(product)});
+        applyRows(std::move(rows));
+    }
+};
+
+QCoro::Task<void> flickProductGrid()
+{
+    using kavri::data::Product;
+    const kavri::data::ProductsRepository repository(kavri::backend::BackendClient::instance());
+    const QList<Product> demo = co_await repository.getTrending(std::nullopt, 30);
+    if (demo.isEmpty()) {
+        std::fprintf(stderr, "grid flick: no demo listings\n");
+        ++failures;
+        co_return;
+    }
+    QList<Product> cards;
+    for (int i = 0; i < 200; ++i) {
+        const Product &from = demo.at(i % demo.size());
+        Product::Fields f;
+        f.id = QStringLiteral("bench-%1").arg(i);
+        f.sellerId = from.sellerId();
+        f.title = from.title();
+        f.price = from.price();
+        f.currency = from.currency();
+        f.location = from.location();
+        f.images = from.images();
+        f.isSponsored = from.isSponsored();
+        f.createdAt = from.createdAt();
+        cards.append(Product(f));
+    }
+    BenchProducts model(cards);
+    kavri::router::appRouter().go(neutralLocation);
+    co_await counter->idle(500ms);
+    counter->take();
+    picturesFetched = picturesCached = 0;
+
+    QQmlComponent component(window->engineView()->qmlEngine(),
+                            QUrl(QStringLiteral("qrc:/qt/qml/Kavri/features/listings/widgets/ProductGrid.qml")));
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{"model", QVariant::fromValue(&model)}}));
+    auto *grid = qobject_cast<QQuickItem *>(made.get());
+    if (grid == nullptr) {
+        std::fprintf(stderr, "grid flick: %s\n", qPrintable(component.errorString()));
+        ++failures;
+        co_return;
+    }
+    // The grid alone in the window: the program's pages under it are hidden meanwhile.
+    QList<QQuickItem *> hidden;
+    for (QQuickItem *item : window->contentItem()->childItems()) {
+        if (item->isVisible()) {
+            item->setVisible(false);
+            hidden.append(item);
+        }
+    }
+    grid->setParentItem(window->contentItem());
+    grid->setSize(window->contentItem()->size());
+    // The first screenful's pictures in place before the flick starts.
+    for (int i = 0; i < 500 && waiting(grid); ++i)
+        co_await settle(20ms);
+
+    std::mutex lock;
+    std::vector<qint64> swaps;
+    QElapsedTimer clock;
+    clock.start();
+    const QMetaObject::Connection swapped = QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&] {
+            const std::lock_guard<std::mutex> guard(lock);
+            swaps.push_back(clock.nsecsElapsed());
+        },
+        Qt::DirectConnection);
+    const QMetaObject::Connection redraw =
+        QObject::connect(window, &QQuickWindow::afterAnimating, window, [] { window->update(); });
+    const qreal end = grid->property("contentHeight").toReal() - grid->height();
+    for (const auto &[from, to] : {std::pair{0.0, end}, std::pair{end, 0.0}}) {
+        QPropertyAnimation flick(grid, "contentY");
+        flick.setStartValue(from);
+        flick.setEndValue(to);
+        flick.setDuration(6000);
+        flick.start();
+        while (flick.state() == QAbstractAnimation::Running)
+            co_await settle(10ms);
+    }
+    QObject::disconnect(swapped);
+    QObject::disconnect(redraw);
+    co_await settle(50ms);
+    made.reset();
+    for (QQuickItem *item : hidden)
+        item->setVisible(true);
+    co_await counter->idle(500ms);
+    const QStringList sent = counter->take();
+
+    std::vector<double> frameMs;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        for (size_t i = 1; i < swaps.size(); ++i)
+            frameMs.push_back((swaps[i] - swaps[i - 1]) / 1e6);
+    }
+    const auto slow = std::count_if(frameMs.begin(), frameMs.end(), [](double ms) { return ms > 16.7; });
+    const double worst = frameMs.empty() ? 0 : *std::max_element(frameMs.begin(), frameMs.end());
+    std::printf("\ngrid of 200 cards flicked down and up (12 s): %zu frames, %.1f%% over 16.7 ms, longest %.1f ms,"
+                " %lld requests, pictures %d over the network and %d from the disk cache, RSS %ld kB\n",
+                frameMs.size(), frameMs.empty() ? 0.0 : 100.0 * double(slow) / double(frameMs.size()), worst,
+                qlonglong(sent.size()), picturesFetched, picturesCached, residentKb());
+    std::fflush(stdout);
+}
+
 QCoro::Task<void> run(Options options)
 {
     while (window->engineView()->rootItem()->findChild<QQuickItem *>(QStringLiteral("kavriApp")) == nullptr)
@@ -204,13 +359,17 @@ QCoro::Task<void> run(Options options)
         co_await settle(20ms);
     co_await counter->idle(500ms);
     counter->take();
+    countPictures();
 
+    // The search tab opens on the results of the query kept from before.
+    kavri::app::rootContainer().read(kavri::search::searchQueryProvider.notifier).setState(QStringLiteral("phone"));
     std::printf("%-24s %-6s %12s %9s %9s\n", "screen", "visit", "content ms", "requests", "RSS kB");
     for (const Screen &screen : screens) {
         co_await ensureSession(screen.session, options);
         co_await measure(screen, "first", options);
         co_await measure(screen, "again", options);
     }
+    co_await flickProductGrid();
     QCoreApplication::exit(failures == 0 ? 0 : 1);
 }
 

@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -186,9 +187,12 @@ private slots:
         QTRY_COMPARE(f.currentUserId(), BrianId);
         QTRY_VERIFY(f.view.find(QStringLiteral("mainScaffold")));
         QVERIFY(f.counter->waitIdle());
-        // The password grant, then the profile row made sure of; the shell adds nothing.
-        QCOMPARE(f.counter->take(), QStringList({QStringLiteral("POST auth/v1/token?grant_type=password"),
-                                                 QStringLiteral("POST profiles?on_conflict=id")}));
+        // The password grant, then the profile row made sure of; the shell adds nothing (the home tab
+        // under it asks for its feed meanwhile).
+        QStringList signIn = f.counter->take();
+        signIn = signIn.filter(QRegularExpression(QStringLiteral("^[A-Z]+ (auth/|profiles)")));
+        QCOMPARE(signIn, QStringList({QStringLiteral("POST auth/v1/token?grant_type=password"),
+                                      QStringLiteral("POST profiles?on_conflict=id")}));
     }
 
     void scaffoldLoadsAndRevisitsWithoutRequests()
@@ -200,12 +204,13 @@ private slots:
         QVERIFY(f.counter->waitIdle());
         f.counter->take();
 
-        // The home tab is a placeholder and the badge and banner have no source yet: nothing to ask.
+        // The home tab asks for its feed (its own test lists the requests); the badge and banner have
+        // no source yet.
         f.router.go(QStringLiteral("/home"));
         QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
         QTRY_VERIFY(f.view.find(QStringLiteral("mainScaffold")));
         QVERIFY(f.counter->waitIdle());
-        QCOMPARE(f.counter->take(), QStringList());
+        QVERIFY(!f.counter->take().isEmpty());
 
         // Another tab and back, then a page above the shell and back.
         for (const char *away : {"/search", "/terms"}) {
@@ -214,7 +219,11 @@ private slots:
             f.router.go(QStringLiteral("/home"));
             QTRY_VERIFY(f.view.find(QStringLiteral("mainScaffold")));
             QVERIFY(f.counter->waitIdle());
-            QCOMPARE(f.counter->take(), QStringList());
+            // The feed is kept; only the hearts of the cards made anew look their state up.
+            const QStringList again = f.counter->take();
+            QCOMPARE(again.filter(QRegularExpression(QStringLiteral("^GET favorites\\?select=\\*&user_id=eq\\.[^&]+"
+                                                                    "&entity_type=eq\\.product&entity_id=eq\\."))),
+                     again);
         }
     }
 };

@@ -62,7 +62,7 @@ QCoro::Task<HttpResponse> FakeTransport::send(HttpRequest request)
         answer = Failure{QString::fromLatin1("no scripted answer for ") + QString::fromLatin1(request.method)
                          + QLatin1Char(' ') + request.url.toString()};
     }
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await QCoro::sleepFor(std::chrono::milliseconds(m_delay ? m_delay(request) : 0));
     if (auto *failure = std::get_if<Failure>(&answer))
         throw TransportError(failure->message.toStdString());
     co_return std::get<HttpResponse>(std::move(answer));

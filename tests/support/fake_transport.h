@@ -44,6 +44,8 @@ public:
     void respondJson(int status, const backend::Json &body, backend::HttpHeaders headers = {});
     void failNext(const QString &message = QStringLiteral("connection refused"));
     void setHandler(Handler handler);
+    // How long each answer takes (none by default): lets a later request be answered first.
+    void setDelay(std::function<int(const backend::HttpRequest &)> delayMs) { m_delay = std::move(delayMs); }
 
     const QList<backend::HttpRequest> &requests() const { return m_requests; }
     int requestCount() const { return int(m_requests.size()); }
@@ -61,6 +63,7 @@ private:
     };
     std::deque<std::variant<backend::HttpResponse, Failure>> m_script;
     Handler m_handler;
+    std::function<int(const backend::HttpRequest &)> m_delay;
     QList<backend::HttpRequest> m_requests;
 };
 

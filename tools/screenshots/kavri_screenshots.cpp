@@ -6,11 +6,15 @@
 // Run by scripts/screenshots under a virtual display against the local backend.
 
 #include "app_delegate.h"
+#include "core/backend/backend_client.h"
 #include "core/i18n/locale_provider.h"
 #include "core/providers/auth_providers.h"
 #include "core/providers/settings_providers.h"
 #include "core/router/app_router.h"
 #include "features/ads/providers/ads_providers.h"
+#include "features/home/providers/home_provider.h"
+#include "features/search/providers/search_provider.h"
+#include "features/search/screens/search_screen_state.h"
 #include "main.h"
 #include "main_window.h"
 #include "core/ui/app_context.h"
@@ -38,6 +42,24 @@ struct Options
 
 kavri::host::MainWindow *window = nullptr;
 int failures = 0;
+
+// The program's transport, which a scene can cut off to show the program without a backend.
+class SwitchableTransport : public kavri::backend::Transport
+{
+public:
+    explicit SwitchableTransport(std::shared_ptr<kavri::backend::Transport> inner) : m_inner(std::move(inner)) {}
+    bool offline = false;
+    QCoro::Task<kavri::backend::HttpResponse> send(kavri::backend::HttpRequest request) override
+    {
+        if (offline)
+            throw kavri::backend::TransportError("offline");
+        co_return co_await m_inner->send(std::move(request));
+    }
+
+private:
+    std::shared_ptr<kavri::backend::Transport> m_inner;
+};
+std::shared_ptr<SwitchableTransport> transport;
 
 void shoot(const QString &folder, const QString &name)
 {
@@ -119,6 +141,74 @@ QCoro::Task<void> businessScenes(const QString &folder)
     shoot(folder, QStringLiteral("27-business-delete-confirmation"));
 }
 
+// The home feed loaded (pictures fetched or failed), scrolled by `scroll` pixels.
+QCoro::Task<void> shootHome(const QString &folder, const QString &name, qreal scroll = 0)
+{
+    co_await settle(2500ms);
+    if (auto *feed = window->engineView()->rootItem()->findChild<QQuickItem *>(QStringLiteral("homeFeed")))
+        feed->setProperty("contentY", scroll);
+    co_await settle(400ms);
+    shoot(folder, name);
+}
+
+void reloadFeed()
+{
+    auto &container = kavri::app::rootContainer();
+    container.invalidate(kavri::home::trendingProductsProvider);
+    container.invalidate(kavri::home::featuredServicesProvider);
+    container.invalidate(kavri::home::justListedProvider);
+    container.invalidate(kavri::home::recommendedProductsProvider);
+}
+
+QCoro::Task<void> homeScenes(const QString &folder)
+{
+    auto &container = kavri::app::rootContainer();
+    co_await shootHome(folder, QStringLiteral("09-home"));
+    co_await shootHome(folder, QStringLiteral("10-home-sections"), 560);
+    co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::dark);
+    co_await shootHome(folder, QStringLiteral("11-home-dark"));
+    co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::light);
+    co_await container.read(kavri::i18n::localeProvider.notifier).set(QString::fromLatin1("ar"));
+    co_await shootHome(folder, QStringLiteral("12-home-arabic"));
+    co_await container.read(kavri::i18n::localeProvider.notifier).set(QString::fromLatin1("en"));
+
+    // "Babies & Kids" has no listings in the demo data.
+    container.read(kavri::home::selectedCategoryProvider.notifier).setState(9);
+    co_await shootHome(folder, QStringLiteral("13-home-empty-category"), 200);
+    container.read(kavri::home::selectedCategoryProvider.notifier).setState(std::nullopt);
+
+    // The backend out of reach: the samples.
+    transport->offline = true;
+    reloadFeed();
+    co_await shootHome(folder, QStringLiteral("14-home-offline"));
+    co_await shootHome(folder, QStringLiteral("15-home-offline-grid"), 900);
+    transport->offline = false;
+    reloadFeed();
+    co_await settle(1000ms);
+}
+
+// Search: the popular searches of a blank query, then "phone" typed, on both result tabs.
+QCoro::Task<void> searchScenes(const QString &folder)
+{
+    kavri::app::rootContainer().read(kavri::search::searchQueryProvider.notifier).setState(QString());
+    kavri::router::appRouter().go(QStringLiteral("/search"));
+    co_await settle(1000ms);
+    shoot(folder, QStringLiteral("16-search-popular"));
+    auto *search = window->engineView()->rootItem()->findChild<kavri::search::SearchScreenState *>();
+    if (search == nullptr) {
+        std::fprintf(stderr, "no search screen\n");
+        ++failures;
+        co_return;
+    }
+    search->onQueryChanged(QStringLiteral("phone"));
+    co_await settle(1500ms);
+    shoot(folder, QStringLiteral("17-search-results"));
+    search->setTabIndex(1);
+    co_await settle(1200ms);
+    shoot(folder, QStringLiteral("18-search-services"));
+    search->setTabIndex(0);
+}
+
 QCoro::Task<void> run(Options options)
 {
     // The entry point has run; the view tree follows once the backend client and settings are ready.
@@ -171,6 +261,9 @@ QCoro::Task<void> run(Options options)
     co_await settle(600ms);
     shoot(folder, QStringLiteral("08-scaffold-dark"));
     co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::light);
+
+    co_await homeScenes(folder);
+    co_await searchScenes(folder);
 
     co_await businessScenes(folder);
 
@@ -242,6 +335,12 @@ int main(int argc, char **argv)
     kavri::host::MainWindow mainWindow;
     window = &mainWindow;
     mainWindow.resize(440, 900);
+    // The program's client over a transport the scenes can cut off; App's start-up then finds it made.
+    kavri::backend::BackendDependencies dependencies =
+        kavri::backend::programDependencies(&mainWindow.engineView()->registry());
+    transport = std::make_shared<SwitchableTransport>(dependencies.transport);
+    dependencies.transport = transport;
+    kavri::backend::BackendClient::initialize(kavri::backend::BackendConfig::fromBuild(), std::move(dependencies));
     QObject::connect(mainWindow.engineView(), &kavri::engine::EngineView::failed, [](const QString &why) {
         std::fprintf(stderr, "App failed to start: %s\n", qPrintable(why));
         QCoreApplication::exit(1);

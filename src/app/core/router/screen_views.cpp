@@ -26,6 +26,8 @@ const QHash<QString, QUrl> &views()
         {QStringLiteral("CreateAdScreen"), moduleFile("features/ads/screens/CreateAdScreen.qml")},
         {QStringLiteral("AdminDashboardScreen"), moduleFile("features/admin/screens/AdminDashboardScreen.qml")},
         {QStringLiteral("IntelligenceDashboardScreen"), moduleFile("features/admin/screens/IntelligenceDashboardScreen.qml")},
+        {QStringLiteral("HomeScreen"), moduleFile("features/home/screens/HomeScreen.qml")},
+        {QStringLiteral("SearchScreen"), moduleFile("features/search/screens/SearchScreen.qml")},
     };
     return table;
 }

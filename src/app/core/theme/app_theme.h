@@ -82,6 +82,11 @@ class AppTheme
     Q_PROPERTY(QColor onDarkMuted MEMBER onDarkMuted CONSTANT)
     Q_PROPERTY(QColor badge MEMBER badge CONSTANT)
     Q_PROPERTY(QColor verified MEMBER verified CONSTANT)
+    Q_PROPERTY(QColor success MEMBER success CONSTANT)
+    Q_PROPERTY(QColor successTint MEMBER successTint CONSTANT)
+    Q_PROPERTY(QColor avatarTint MEMBER avatarTint CONSTANT)
+    Q_PROPERTY(QColor heartBackdrop MEMBER heartBackdrop CONSTANT)
+    Q_PROPERTY(QColor heartSaved MEMBER heartSaved CONSTANT)
     Q_PROPERTY(QColor splashTop MEMBER splashTop CONSTANT)
     Q_PROPERTY(QColor splashBottom MEMBER splashBottom CONSTANT)
     Q_PROPERTY(QColor splashGlow MEMBER splashGlow CONSTANT)
@@ -125,6 +130,12 @@ public:
     QColor onDarkMuted = QColor::fromRgba(0x8CFFFFFF);
     QColor badge = QColor::fromRgb(palette::error);
     QColor verified = QColor::fromRgb(0xFF1D9BF0);
+    // Listing cards: the "Featured" badge and service titles, their tints, the heart's circle and fill.
+    QColor success = QColor::fromRgb(palette::success);
+    QColor successTint = QColor::fromRgba(0x1F10B981);
+    QColor avatarTint = QColor::fromRgba(0x267C3AED);
+    QColor heartBackdrop = QColor::fromRgba(0x73000000);
+    QColor heartSaved = QColor::fromRgb(0xFFFF5252);
     QColor splashTop = QColor::fromRgb(0xFF4C1D95);
     QColor splashBottom = QColor::fromRgb(0xFF0D0D1A);
     QColor splashGlow = QColor::fromRgb(0xFF8B5CF6);

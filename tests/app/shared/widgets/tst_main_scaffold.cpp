@@ -308,10 +308,10 @@ private slots:
         QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
         QTRY_VERIFY(f.view.find(QStringLiteral("mainScaffold")));
         QCOMPARE(f.view.textOf(QStringLiteral("tabLabel3")), QStringLiteral("Inbox"));
-        QCOMPARE(f.view.textOf(QStringLiteral("placeholderTitle")), QStringLiteral("/home"));
+        QTRY_VERIFY(f.view.find(QStringLiteral("homeScreen")));
         QVERIFY(f.view.click(QStringLiteral("tabItem1")));
         QCOMPARE(f.router.location(), QStringLiteral("/search"));
-        QTRY_COMPARE(f.view.textOf(QStringLiteral("placeholderTitle")), QStringLiteral("/search"));
+        QTRY_VERIFY(f.view.find(QStringLiteral("searchScreen")));
         // The selected item takes the accent.
         QQuickItem *label = f.view.find(QStringLiteral("tabLabel1"));
         QCOMPARE(label->property("color").value<QColor>(), QColor(0x7C, 0x3A, 0xED));
