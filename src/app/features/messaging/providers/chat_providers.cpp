@@ -259,8 +259,13 @@ const state::FutureProviderFamily<QString, QString> getOrCreateConversationProvi
         try {
             co_return co_await findOrCreateConversation(client, otherUserId);
         } catch (...) {
-            // Not kept: a passing failure would otherwise stay for the rest of the run.
-            container.post([&container, otherUserId] { container.invalidate(getOrCreateConversationProvider(otherUserId)); });
+            // Not kept: a passing failure would otherwise stay for the rest of the run. Forgotten
+            // one turn after the waiters (woken on the next turn) have received it.
+            container.post([&container, otherUserId] {
+                container.post([&container, otherUserId] {
+                    container.invalidate(getOrCreateConversationProvider(otherUserId));
+                });
+            });
             throw;
         }
     },
