@@ -483,13 +483,11 @@ Page {
                     color: entry.own ? AppContext.theme.onPrimary : AppContext.theme.text
                 }
 
-                Loader {
-                    objectName: "chatPictureLoader"
-                    active: bubble.picture
+                // Resolves its link only for a picture message.
+                ChatImage {
+                    visible: bubble.picture
                     anchors.fill: parent
-                    sourceComponent: ChatImage {
-                        path: entry.attachmentPath
-                    }
+                    path: entry.isImage ? entry.attachmentPath : ""
                 }
 
                 MouseArea {

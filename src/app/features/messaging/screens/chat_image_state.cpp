@@ -16,7 +16,8 @@ void ChatImageState::setPath(const QString &path)
 
 void ChatImageState::started()
 {
-    launch(resolve());
+    if (!m_path.isEmpty())
+        launch(resolve());
 }
 
 QCoro::Task<void> ChatImageState::resolve()

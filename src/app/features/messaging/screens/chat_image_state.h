@@ -8,7 +8,8 @@
 
 namespace kavri::messaging {
 
-// The link of one chat picture: a signed link made once for the view that shows it.
+// The link of one chat picture: a signed link made once for the view that shows it (none for an
+// empty path).
 class ChatImageState : public kavri::ui::ScreenState
 {
     Q_OBJECT
