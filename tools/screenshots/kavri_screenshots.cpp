@@ -13,7 +13,14 @@
 #include "main.h"
 #include "main_window.h"
 
+#include "core/backend/network_transport.h"
+#include "core/backend/session_storage.h"
+#include "data/repositories/storage_repository.h"
+
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QCoroTimer>
 #include <QDir>
 #include <QQuickItem>
@@ -51,6 +58,95 @@ void shoot(const QString &folder, const QString &name)
 QCoro::Task<void> settle(std::chrono::milliseconds time)
 {
     co_await QCoro::sleepFor(time);
+}
+
+// Made outside the coroutine: g++ 12 mis-compiles braced JSON with literals inside one.
+kavri::backend::Json pictureRow(const QString &conversation, const QString &sender, const QString &object)
+{
+    return kavri::backend::Json{{"conversation_id", conversation.toStdString()}, {"sender_id", sender.toStdString()},
+                                {"message_type", "image"},                       {"content", ""},
+                                {"attachment_url", object.toStdString()},        {"status", "sent"}};
+}
+
+kavri::backend::Json typingPayload(const QString &user)
+{
+    return kavri::backend::Json{{"user_id", user.toStdString()}, {"is_typing", true}};
+}
+
+// David's chat with Amina: bubbles, receipts and the day separator; then Amina, on a client of her
+// own, types and sends a picture (removed again afterwards, so the demo data stays as it was).
+QCoro::Task<void> chatScenes(QString folder)
+{
+    auto &container = kavri::app::rootContainer();
+    auto &router = kavri::router::appRouter();
+    const QString conversation = QStringLiteral("e0000000-0000-4000-8000-000000000001");
+    const QString amina = QStringLiteral("00000000-0000-4000-8000-000000000002");
+    router.push(QStringLiteral("/chat/") + conversation,
+                QVariantMap{{QStringLiteral("otherUserId"), amina}, {QStringLiteral("otherUserName"), QStringLiteral("Amina Nakato")}});
+    co_await settle(1500ms);
+    shoot(folder, QStringLiteral("09-chat-light"));
+
+    kavri::backend::BackendDependencies deps;
+    deps.transport = std::make_shared<kavri::backend::NetworkTransport>();
+    deps.sessionStorage = std::make_shared<kavri::backend::MemorySessionStorage>();
+    kavri::backend::BackendClient other(kavri::backend::BackendConfig::fromBuild(), std::move(deps));
+    QString pictureMessage;
+    try {
+        co_await other.start();
+        co_await other.auth().signInWithPassword(QStringLiteral("amina@kavri.local"), QStringLiteral("amina-demo-2026"));
+        auto typing = other.realtime().channel(QStringLiteral("typing:") + conversation,
+                                               kavri::backend::ChannelOptions{QString(), true});
+        auto joined = std::make_shared<bool>(false);
+        typing->subscribe([joined](kavri::backend::ChannelStatus status, const QString &) {
+            *joined = status == kavri::backend::ChannelStatus::subscribed;
+        });
+        for (int i = 0; i < 100 && !*joined; ++i)
+            co_await settle(50ms);
+        QImage image(600, 400, QImage::Format_RGB32);
+        image.fill(QColor(0x2e, 0x7d, 0x6b));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sunset.jpg"));
+        image.save(path, "JPG");
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        const QString object = co_await kavri::data::StorageRepository(other).uploadChatMedia(
+            amina, kavri::platform::PickedFile{path, QStringLiteral("sunset.jpg"), file.readAll()});
+        const kavri::backend::Json row =
+            co_await other.from(QStringLiteral("messages"))
+                .insert(pictureRow(conversation, amina, object))
+                .select(QStringLiteral("id"))
+                .single();
+        pictureMessage = QString::fromStdString(row["id"].get<std::string>());
+        typing->track(typingPayload(amina));
+        co_await settle(2000ms);
+        shoot(folder, QStringLiteral("10-chat-picture-typing"));
+
+        co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::dark);
+        co_await settle(600ms);
+        shoot(folder, QStringLiteral("11-chat-dark"));
+        co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::light);
+
+        co_await container.read(kavri::i18n::localeProvider.notifier).set(QString::fromLatin1("ar"));
+        co_await settle(600ms);
+        shoot(folder, QStringLiteral("12-chat-arabic"));
+        co_await container.read(kavri::i18n::localeProvider.notifier).set(QString::fromLatin1("en"));
+        typing->untrack();
+        other.realtime().removeChannel(typing);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "chat scenes: %s\n", e.what());
+        ++failures;
+    }
+    if (!pictureMessage.isEmpty()) {
+        try {
+            co_await other.from(QStringLiteral("messages"))
+                .deleteRows()
+                .eq(QStringLiteral("id"), pictureMessage.toStdString())
+                .execute();
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "chat scenes: the picture message stays: %s\n", e.what());
+        }
+    }
+    co_await settle(300ms);
 }
 
 QCoro::Task<void> run(Options options)
@@ -105,6 +201,8 @@ QCoro::Task<void> run(Options options)
     co_await settle(600ms);
     shoot(folder, QStringLiteral("08-scaffold-dark"));
     co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::light);
+
+    co_await chatScenes(folder);
     QCoreApplication::exit(failures == 0 ? 0 : 1);
 }
 

@@ -252,7 +252,7 @@ Page {
         TypingBubble {
             id: typingBubble
             objectName: "chatTypingBubble"
-            x: 12
+            x: AppContext.rightToLeft ? parent.width - width - 12 : 12
             running: screenState.typing
         }
     }
@@ -448,7 +448,8 @@ Page {
                 objectName: "chatBubble"
                 readonly property real maxWidth: entry.listWidth * 0.72
                 readonly property bool picture: entry.isImage
-                x: entry.own ? parent.width - width - 12 : 12
+                // Own messages at the end side, the other's at the start (mirrored right to left).
+                x: entry.own !== AppContext.rightToLeft ? parent.width - width - 12 : 12
                 width: bubble.picture ? 220 : Math.min(bodyText.implicitWidth + bubble.hPad * 2, bubble.maxWidth)
                 height: bubble.picture ? 160 : bodyText.height + bubble.vPad * 2
                 readonly property real hPad: entry.isImage || entry.content === "" && entry.attachmentPath !== "" ? 0 : 14
@@ -463,7 +464,7 @@ Page {
                     width: 16
                     height: 16
                     visible: !bubble.picture
-                    x: entry.own ? bubble.width - width : 0
+                    x: entry.own !== AppContext.rightToLeft ? bubble.width - width : 0
                     y: bubble.height - height
                     radius: 4
                     color: bubble.color
@@ -510,7 +511,7 @@ Page {
             Row {
                 id: metaRow
                 objectName: "chatMeta"
-                x: entry.own ? parent.width - width - 14 : 14
+                x: entry.own !== AppContext.rightToLeft ? parent.width - width - 14 : 14
                 spacing: 4
 
                 KavriText {
@@ -601,7 +602,7 @@ Page {
         Rectangle {
             width: 16
             height: 16
-            x: 0
+            x: AppContext.rightToLeft ? typing.width - width : 0
             y: typing.height - height
             radius: 4
             color: typing.color
