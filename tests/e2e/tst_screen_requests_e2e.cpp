@@ -186,9 +186,16 @@ private slots:
         QTRY_COMPARE(f.currentUserId(), BrianId);
         QTRY_VERIFY(f.view.find(QStringLiteral("mainScaffold")));
         QVERIFY(f.counter->waitIdle());
-        // The password grant, then the profile row made sure of; the shell adds nothing.
-        QCOMPARE(f.counter->take(), QStringList({QStringLiteral("POST auth/v1/token?grant_type=password"),
-                                                 QStringLiteral("POST profiles?on_conflict=id")}));
+        // The password grant, then the profile row made sure of; meanwhile the shell's unread badge
+        // counts once and then follows the messages table (its snapshot after the join).
+        QStringList sent = f.counter->take();
+        QCOMPARE(sent.value(0), QStringLiteral("POST auth/v1/token?grant_type=password"));
+        sent.sort();
+        QCOMPARE(sent, QStringList({QStringLiteral("GET messages?select=*"),
+                                    QStringLiteral("GET messages?select=id&sender_id=neq.") + BrianId
+                                        + QStringLiteral("&status=neq.read"),
+                                    QStringLiteral("POST auth/v1/token?grant_type=password"),
+                                    QStringLiteral("POST profiles?on_conflict=id")}));
     }
 
     void scaffoldLoadsAndRevisitsWithoutRequests()
@@ -200,12 +207,15 @@ private slots:
         QVERIFY(f.counter->waitIdle());
         f.counter->take();
 
-        // The home tab is a placeholder and the badge and banner have no source yet: nothing to ask.
+        // The home tab is a placeholder and the banner has no source yet; the unread badge counts
+        // once and follows the messages table.
         f.router.go(QStringLiteral("/home"));
         QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
         QTRY_VERIFY(f.view.find(QStringLiteral("mainScaffold")));
         QVERIFY(f.counter->waitIdle());
-        QCOMPARE(f.counter->take(), QStringList());
+        QCOMPARE(f.counter->take(), QStringList({QStringLiteral("GET messages?select=id&sender_id=neq.") + BrianId
+                                                     + QStringLiteral("&status=neq.read"),
+                                                 QStringLiteral("GET messages?select=*")}));
 
         // Another tab and back, then a page above the shell and back.
         for (const char *away : {"/search", "/terms"}) {
