@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QCoroTimer>
 #include <QDir>
 #include <QQuickItem>
@@ -68,6 +67,18 @@ kavri::backend::Json pictureRow(const QString &conversation, const QString &send
                                 {"attachment_url", object.toStdString()},        {"status", "sent"}};
 }
 
+// A plain picture as the picker would hand it over.
+kavri::platform::PickedFile demoPicture()
+{
+    QImage image(600, 400, QImage::Format_RGB32);
+    image.fill(QColor(0x2e, 0x7d, 0x6b));
+    const QString path = QDir::temp().filePath(QStringLiteral("kavri-chat-picture.jpg"));
+    image.save(path, "JPG");
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return kavri::platform::PickedFile{path, QStringLiteral("picture.jpg"), file.readAll()};
+}
+
 kavri::backend::Json typingPayload(const QString &user)
 {
     return kavri::backend::Json{{"user_id", user.toStdString()}, {"is_typing", true}};
@@ -89,7 +100,8 @@ QCoro::Task<void> chatScenes(QString folder)
     kavri::backend::BackendDependencies deps;
     deps.transport = std::make_shared<kavri::backend::NetworkTransport>();
     deps.sessionStorage = std::make_shared<kavri::backend::MemorySessionStorage>();
-    kavri::backend::BackendClient other(kavri::backend::BackendConfig::fromBuild(), std::move(deps));
+    // Kept until the program ends: its network objects are released on later turns of the loop.
+    auto &other = *new kavri::backend::BackendClient(kavri::backend::BackendConfig::fromBuild(), std::move(deps));
     QString pictureMessage;
     try {
         co_await other.start();
@@ -102,15 +114,8 @@ QCoro::Task<void> chatScenes(QString folder)
         });
         for (int i = 0; i < 100 && !*joined; ++i)
             co_await settle(50ms);
-        QImage image(600, 400, QImage::Format_RGB32);
-        image.fill(QColor(0x2e, 0x7d, 0x6b));
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("sunset.jpg"));
-        image.save(path, "JPG");
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        const QString object = co_await kavri::data::StorageRepository(other).uploadChatMedia(
-            amina, kavri::platform::PickedFile{path, QStringLiteral("sunset.jpg"), file.readAll()});
+        const QString object =
+            co_await kavri::data::StorageRepository(other).uploadChatMedia(amina, demoPicture());
         const kavri::backend::Json row =
             co_await other.from(QStringLiteral("messages"))
                 .insert(pictureRow(conversation, amina, object))
