@@ -10,7 +10,10 @@
 #include "support/app_fixture.h"
 #include "support/time_zone.h"
 
+#include <QFile>
 #include <QQuickItem>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -41,23 +44,53 @@ QDateTime utc(int y, int mo, int d, int h, int mi)
 
 struct Screen
 {
+    explicit Screen(std::optional<QString> user = Me) : f(user, QSize(400, 800), overrides()) { answer(); }
+
+    static std::vector<state::Override> overrides()
+    {
+        return {ui::clockProvider.overrideWithValue(ui::Clock::fixed(utc(2026, 3, 5, 9, 0))),
+                typingTimersProvider.overrideWithValue(
+                    std::static_pointer_cast<backend::RealtimeTimers>(std::make_shared<FakeTimers>()))};
+    }
+
     // Now: 5 March 2026, 12:00 in Nairobi (UTC+3).
     ScopedTimeZone zone{"Africa/Nairobi"};
-    AppFixture f{Me, QSize(400, 800), {ui::clockProvider.overrideWithValue(ui::Clock::fixed(utc(2026, 3, 5, 9, 0))),
-                                        typingTimersProvider.overrideWithValue(
-                                            std::static_pointer_cast<backend::RealtimeTimers>(std::make_shared<FakeTimers>()))}};
+    AppFixture f;
     Json rows = Json::array({chatMessage("m1", "u2", "2026-03-04T10:00:00Z", "read", "Yesterday's"),
                              chatMessage("m2", "me", "2026-03-05T06:05:00Z", "read", "Mine, read"),
                              chatMessage("m3", "u2", "2026-03-05T07:00:00Z", "sent", "Theirs"),
                              chatMessage("m4", "me", "2026-03-05T08:40:00Z", "sent", "Mine, last")});
     QStringList failing;
+    bool failUploads = false;
     ChatScreenState *state = nullptr;
+    QTemporaryDir pictures;
 
-    Screen()
+    // The picker hands over a picture file.
+    void offerPicture()
+    {
+        const QString path = pictures.filePath(QStringLiteral("p.jpg"));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write("\xff\xd8\xff\xe0 not much of a jpeg");
+        file.close();
+        f.platform.filePanels().files = {{path, QStringLiteral("p.jpg"), QByteArray("\xff\xd8\xff\xe0")}};
+    }
+    int uploads()
+    {
+        int n = 0;
+        for (const auto &r : f.backend.fake().requests())
+            n += sentPath(r).contains(QLatin1String("/storage/v1/object/chat-media/"));
+        return n;
+    }
+
+    void answer()
     {
         f.backend.fake().setHandler([this](const backend::HttpRequest &r) -> backend::HttpResponse {
             if (failing.contains(QString::fromLatin1(r.method) + QLatin1Char(' ') + sentPath(r).section(QLatin1Char('/'), -1)))
                 return backend::HttpResponse{403, {}, R"({"message":"blocked by the other user","code":"42501"})"};
+            if (sentPath(r).contains(QLatin1String("/storage/v1/object/")))
+                return failUploads ? backend::HttpResponse{400, {}, R"({"statusCode":"400","error":"Bad","message":"too big"})"}
+                                   : backend::HttpResponse{200, {}, R"({"Key":"chat-media/x"})"};
             if (r.method == "GET")
                 return backend::HttpResponse{200, {}, QByteArray::fromStdString(rows.dump())};
             if (r.method == "POST" && sentPath(r).contains(QLatin1String("/rpc/")))
@@ -292,6 +325,59 @@ private slots:
         s.f.view.settle(300);
         QVERIFY(s.f.view.click(QStringLiteral("deleteMessageRow")));
         QTRY_COMPARE(s.count(QStringLiteral("DELETE messages?id=eq.m4")), 1);
+    }
+
+    // The button shows a spinner and takes no second picture while one is on its way; the message
+    // row is written after the upload.
+    void pictureUploadsThenSends()
+    {
+        Screen s;
+        s.offerPicture();
+        QVERIFY(s.open());
+        QList<bool> uploading;
+        QObject::connect(s.state, &ChatScreenState::uploadingChanged, s.state, [&] {
+            uploading << s.state->uploading();
+            if (s.state->uploading()) {
+                QVERIFY(s.f.view.find(QStringLiteral("chatUploading")) != nullptr);
+                s.state->pickAndSendImage(); // ignored
+            }
+        });
+        QVERIFY(s.f.view.click(QStringLiteral("chatPictureButton")));
+        QTRY_COMPARE(uploading, (QList<bool>{true, false}));
+        QCOMPARE(s.f.platform.filePanels().requests.size(), 1);
+        QCOMPARE(s.uploads(), 1);
+        QTRY_COMPARE(s.count(QStringLiteral("POST messages")), 1);
+        const auto body = jsonBody(s.f.backend.fake().requests().at(s.sent().indexOf(QStringLiteral("POST messages"))));
+        QCOMPARE(body["message_type"].get<std::string>(), std::string("image"));
+        QVERIFY(QString::fromStdString(body["attachment_url"].get<std::string>()).startsWith(QStringLiteral("me/")));
+    }
+
+    // A refused upload ends quietly: the flag clears, no message row, nothing escapes.
+    void failedUploadClearsTheFlag()
+    {
+        Screen s;
+        s.failUploads = true;
+        s.offerPicture();
+        QVERIFY(s.open());
+        QVERIFY(s.f.view.click(QStringLiteral("chatPictureButton")));
+        QTRY_COMPARE(s.uploads(), 1);
+        QTRY_VERIFY(!s.state->uploading());
+        s.f.view.settle(30);
+        QCOMPARE(s.count(QStringLiteral("POST messages")), 0);
+    }
+
+    // Signed out no message could be written, so the picture is not uploaded either.
+    void signedOutUploadsNothing()
+    {
+        Screen s(std::nullopt);
+        s.offerPicture();
+        QVERIFY(s.open());
+        QVERIFY(s.inEntry("m4", "chatReceipt") == nullptr); // nothing is the user's own
+        QVERIFY(s.f.view.click(QStringLiteral("chatPictureButton")));
+        QTRY_COMPARE(s.f.platform.filePanels().requests.size(), 1);
+        s.f.view.settle(50);
+        QCOMPARE(s.uploads(), 0);
+        QVERIFY(!s.state->uploading());
     }
 
     void typingShowsTheLineAndTheBubble()
