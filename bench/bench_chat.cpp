@@ -15,6 +15,7 @@
 #include "core/providers/backend_client_provider.h"
 #include "features/messaging/providers/chat_providers.h"
 #include "support/async.h"
+#include "support/counting_transport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -45,13 +46,15 @@ backend::BackendConfig config()
 
 struct User
 {
+    std::shared_ptr<kavri::test::CountingTransport> transport =
+        std::make_shared<kavri::test::CountingTransport>(backendUrl());
     std::unique_ptr<backend::BackendClient> client;
     QString id;
 
     User()
     {
         backend::BackendDependencies deps;
-        deps.transport = std::make_shared<backend::NetworkTransport>();
+        deps.transport = transport;
         deps.sessionStorage = std::make_shared<backend::MemorySessionStorage>();
         client = std::make_unique<backend::BackendClient>(config(), std::move(deps));
         runTask(client->start());
@@ -172,6 +175,7 @@ int main(int argc, char **argv)
     }
     waitFor([] { return false; }, 500);
 
+    receiver.transport->take();
     std::vector<double> clientMs;
     std::vector<double> floorMs;
     auto &notifier = senderState.read(chat.notifier);
@@ -189,11 +193,20 @@ int main(int argc, char **argv)
         waitFor([&] { return sending.isReady(); }, 10000);
     }
 
+    // Where the client's time goes: its reload of the conversation after each event.
+    std::vector<double> reloadMs;
+    for (const kavri::test::SentRequest &r : receiver.transport->takeRequests()) {
+        if (r.method == "GET" && r.url.path().endsWith(QLatin1String("/messages")) && r.durationMs >= 0
+            && r.url.query().contains(QLatin1String("order=")))
+            reloadMs.push_back(double(r.durationMs));
+    }
     const double clientMedian = percentile(clientMs, 0.5);
     const double floorMedian = percentile(floorMs, 0.5);
     std::printf("bench_chat: %d messages, send to shown on the other client\n", count);
     std::printf("  client list    median %7.2f ms   p95 %7.2f ms\n", clientMedian, percentile(clientMs, 0.95));
     std::printf("  bare socket    median %7.2f ms   p95 %7.2f ms   (floor)\n", floorMedian, percentile(floorMs, 0.95));
+    std::printf("  receiver's reload of the list (%zu)  median %5.1f ms   p95 %5.1f ms\n", reloadMs.size(),
+                percentile(reloadMs, 0.5), percentile(reloadMs, 0.95));
     std::printf("  client / floor median ratio %.2f (target at most 2.00)\n", floorMedian > 0 ? clientMedian / floorMedian : 0.0);
     return 0;
 }
