@@ -51,6 +51,9 @@ struct Screen
 const Screen screens[] = {
     {"sign-in", "/login", Session::signedOut, "simpleLoginScreen"},
     {"scaffold, home tab", "/home", Session::signedIn, "mainScaffold"},
+    {"seller analytics", "/analytics", Session::signedIn, "sellerAnalyticsScreen"},
+    {"ads dashboard", "/ads", Session::signedIn, "adsDashboardScreen"},
+    {"create ad campaign", "/create/ad", Session::signedIn, "createAdScreen"},
 };
 
 // Open to both signed-in and signed-out visitors, and asks the backend nothing.

@@ -57,7 +57,9 @@ private slots:
         QCOMPARE(renewed.user().id(), signedIn.session->user().id());
         QVERIFY(c.events.back() == AuthChangeEvent::tokenRefreshed);
 
-        // A rotated-away refresh token no longer opens a session.
+        // A refresh token two rotations back no longer opens a session (only the parent of the active
+        // token gets that session again, for a client that lost the answer of its last refresh).
+        runTask(c.client->auth().refreshSession());
         Client other;
         try {
             runTask(other.client->auth().setSession(firstRefresh));

@@ -10,8 +10,11 @@
 #include "core/providers/auth_providers.h"
 #include "core/providers/settings_providers.h"
 #include "core/router/app_router.h"
+#include "features/ads/providers/ads_providers.h"
 #include "main.h"
 #include "main_window.h"
+#include "core/ui/app_context.h"
+#include "shared/widgets/business_edit_sheet.h"
 
 #include "core/backend/network_transport.h"
 #include "core/backend/session_storage.h"
@@ -151,7 +154,71 @@ QCoro::Task<void> chatScenes(QString folder)
             std::fprintf(stderr, "chat scenes: the picture message stays: %s\n", e.what());
         }
     }
+    router.go(QStringLiteral("/home"));
     co_await settle(300ms);
+}
+
+QQuickItem *findItem(const QString &name)
+{
+    return window->engineView()->rootItem()->findChild<QQuickItem *>(name);
+}
+
+// The create form scrolled so its setup card (type, photo, hours, days) shows.
+void scrollToSetup()
+{
+    if (QQuickItem *scroller = findItem(QStringLiteral("createScroller")))
+        scroller->setProperty("contentY", 330);
+}
+
+// The create-business form (business and shop wording, light and dark), the edit sheet and its
+// delete confirmation.
+QCoro::Task<void> businessScenes(const QString &folder)
+{
+    auto &container = kavri::app::rootContainer();
+    auto &router = kavri::router::appRouter();
+    router.push(QStringLiteral("/create/business"));
+    co_await settle(900ms);
+    shoot(folder, QStringLiteral("20-create-business-light"));
+    scrollToSetup();
+    co_await settle(300ms);
+    shoot(folder, QStringLiteral("21-create-business-setup-light"));
+    co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::dark);
+    co_await settle(600ms);
+    shoot(folder, QStringLiteral("22-create-business-setup-dark"));
+    if (QQuickItem *scroller = findItem(QStringLiteral("createScroller")))
+        scroller->setProperty("contentY", 0);
+    co_await settle(300ms);
+    shoot(folder, QStringLiteral("23-create-business-dark"));
+    co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::light);
+    router.go(QStringLiteral("/home"));
+    router.push(QStringLiteral("/create/shop"));
+    co_await settle(900ms);
+    shoot(folder, QStringLiteral("24-create-shop-light"));
+    co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::dark);
+    co_await settle(600ms);
+    shoot(folder, QStringLiteral("25-create-shop-dark"));
+    co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::light);
+
+    // The edit sheet of a demo page, opened over the page on screen.
+    QQuickItem *page = findItem(QStringLiteral("createBusinessScreen"));
+    if (!page) {
+        std::fprintf(stderr, "no page to open the business edit sheet on\n");
+        ++failures;
+        co_return;
+    }
+    auto sheet = kavri::shared::showBusinessEditSheet(page, QStringLiteral("d0000000-0000-4000-8000-000000000001"));
+    co_await settle(1500ms);
+    shoot(folder, QStringLiteral("26-business-edit-sheet"));
+    QObject *view = page->findChild<QObject *>(QStringLiteral("businessEditSheet"));
+    auto *editor = view ? view->property("editor").value<kavri::shared::BusinessEditor *>() : nullptr;
+    if (!editor) {
+        std::fprintf(stderr, "the business edit sheet did not open\n");
+        ++failures;
+        co_return;
+    }
+    editor->askDelete();
+    co_await settle(900ms);
+    shoot(folder, QStringLiteral("27-business-delete-confirmation"));
 }
 
 QCoro::Task<void> run(Options options)
@@ -208,6 +275,37 @@ QCoro::Task<void> run(Options options)
     co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::light);
 
     co_await chatScenes(folder);
+
+    co_await businessScenes(folder);
+
+    // Seller analytics of a demo seller with sales: revenue shown, then hidden.
+    if (!co_await container.read(kavri::authProvider.notifier)
+             .signInWithPassword(QStringLiteral("amina@kavri.local"), QStringLiteral("amina-demo-2026"))) {
+        std::fprintf(stderr, "could not sign in as the demo seller\n");
+        ++failures;
+    }
+    router.go(QStringLiteral("/analytics"));
+    co_await settle(1500ms);
+    shoot(folder, QStringLiteral("analytics-shown"));
+    co_await container.read(kavri::hideRevenueProvider.notifier).toggle();
+    co_await settle(400ms);
+    shoot(folder, QStringLiteral("analytics-hidden"));
+    co_await container.read(kavri::hideRevenueProvider.notifier).toggle();
+    co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::dark);
+    co_await settle(600ms);
+    shoot(folder, QStringLiteral("analytics-dark"));
+    co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::light);
+
+    // The same seller's campaigns: the dashboard, then the form holding what was typed before.
+    router.go(QStringLiteral("/ads"));
+    co_await settle(1200ms);
+    shoot(folder, QStringLiteral("ads-dashboard"));
+    auto &adForm = container.read(kavri::ads::createAdProvider.notifier);
+    adForm.setTitle(QStringLiteral("Weekend sale - Kitenge dresses"));
+    adForm.setDescription(QStringLiteral("Hand-made dresses from UGX 99K, delivered across Kampala."));
+    router.push(QStringLiteral("/create/ad"));
+    co_await settle(900ms);
+    shoot(folder, QStringLiteral("ads-create-form"));
     QCoreApplication::exit(failures == 0 ? 0 : 1);
 }
 
@@ -233,7 +331,7 @@ int main(int argc, char **argv)
     QObject::connect(mainWindow.engineView(), &kavri::engine::EngineView::started, &mainWindow,
                      [options] { run(options); });
     // Never hang a script.
-    QTimer::singleShot(60000, [] {
+    QTimer::singleShot(120000, [] {
         std::fprintf(stderr, "screenshots timed out\n");
         QCoreApplication::exit(1);
     });

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUrl>
@@ -68,6 +69,9 @@ private:
 
     QJsonObject bodyObject() const;
     QString issuer() const;
+    // The token that replaces a refresh token, derived from it with the server's secret: only
+    // hashes are stored, yet the active token can be handed again to the holder of its parent.
+    QByteArray successorToken(const QByteArray &token) const;
     QString serverBase() const;
 
     // Creates a session for the user and returns the session JSON (access + refresh token).
@@ -138,6 +142,13 @@ QJsonObject AuthService::bodyObject() const
 QString AuthService::serverBase() const
 {
     return QStringLiteral("http://127.0.0.1:%1").arg(m_context.config.port);
+}
+
+QByteArray AuthService::successorToken(const QByteArray &token) const
+{
+    const QByteArray mac = QMessageAuthenticationCode::hash("refresh-token:" + token, m_context.config.jwtSecret,
+                                                            QCryptographicHash::Sha256);
+    return base64Url(mac.left(24));
 }
 
 QString AuthService::issuer() const
@@ -495,12 +506,24 @@ HttpReply AuthService::refreshGrant(const QJsonObject &body)
             const auto tokenId = rows.text(0, 0);
             const auto sessionId = rows.text(0, 1);
             const auto userId = rows.text(0, 2);
+            const QByteArray next = successorToken(token);
             if (rows.text(0, 3) == "t") {
-                // A revoked token used again: someone else may hold the chain, so the session ends.
+                // The parent of the active token: its holder lost the answer of its last refresh
+                // and gets that answer again, with the same active token.
+                DbRows child;
+                if (!tx.exec("select token_hash, revoked from auth.refresh_tokens where parent_id = $1::bigint for update",
+                             {tokenId}, &child))
+                    return false;
+                if (child.size() == 1 && child.text(0, 1) == "f" && child.text(0, 0) == sha256Hex(next)) {
+                    bool ok = tx.exec("update auth.sessions set updated_at = now() where id = $1::uuid", {sessionId});
+                    if (ok)
+                        session = sessionJson(tx, QString::fromUtf8(userId), QString::fromUtf8(sessionId), next, &ok);
+                    return ok;
+                }
+                // An older token used again: someone else may hold the chain, so the session ends.
                 outcome = Outcome::Reused;
                 return tx.exec("delete from auth.sessions where id = $1::uuid", {sessionId});
             }
-            const QByteArray next = randomToken(24);
             if (!tx.exec("update auth.refresh_tokens set revoked = true, updated_at = now() where id = $1::bigint", {tokenId})
                 || !tx.exec("insert into auth.refresh_tokens (token_hash, session_id, user_id, parent_id) "
                             "values ($1, $2::uuid, $3::uuid, $4::bigint)",

@@ -381,6 +381,13 @@ void HttpServer::finish(std::shared_ptr<Job> job)
 void HttpServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     auto responder = makeResponder(request, socket);
+    if (isWebSocketUpgrade(request)) {
+        if (const auto refusal = webSocketUpgradeRefusal(request)) {
+            responder.write(QJsonDocument(QJsonObject{{QStringLiteral("error"), refusal->message}}),
+                            static_cast<QHttpServerResponder::StatusCode>(refusal->status));
+            return;
+        }
+    }
     responder.write(QHttpServerResponder::StatusCode::NotFound);
 }
 

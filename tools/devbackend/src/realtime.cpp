@@ -3,6 +3,7 @@
 #include "http_util.h"
 #include "jwt.h"
 #include "realtime_filter.h"
+#include "realtime_wire.h"
 
 #include <QDateTime>
 #include <QHttpServerRequest>
@@ -70,7 +71,8 @@ class RealtimeService;
 class Connection : public QObject
 {
 public:
-    Connection(std::unique_ptr<QWebSocket> socket, QObject *parent) : QObject(parent), m_socket(std::move(socket))
+    Connection(std::unique_ptr<QWebSocket> socket, RealtimeProtocol protocol, QObject *parent)
+        : QObject(parent), protocol(protocol), m_socket(std::move(socket))
     {
         m_socket->setParent(this);
         m_idle.setSingleShot(true);
@@ -79,26 +81,56 @@ public:
 
     QWebSocket *socket() const { return m_socket.get(); }
 
-    void send(const QJsonObject &frame)
+    void send(const RealtimeFrame &frame)
     {
-        m_socket->sendTextMessage(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
+        m_socket->sendTextMessage(QString::fromUtf8(encodeRealtimeText(protocol, frame)));
     }
+    // A message on a topic; 2.0.0 frames carry the channel's join ref unless one is given.
     void push(const QString &topic, const QString &event, const QJsonObject &payload,
-              const QJsonValue &ref = QJsonValue::Null)
+              const QJsonValue &ref = QJsonValue::Null, std::optional<QJsonValue> joinRef = std::nullopt)
     {
-        send(QJsonObject{{QStringLiteral("topic"), topic},
-                         {QStringLiteral("event"), event},
-                         {QStringLiteral("payload"), payload},
-                         {QStringLiteral("ref"), ref}});
+        RealtimeFrame frame;
+        frame.topic = topic;
+        frame.event = event;
+        frame.payload = payload;
+        frame.ref = ref;
+        if (joinRef) {
+            frame.joinRef = *joinRef;
+        } else {
+            auto it = channels.find(topic);
+            if (it != channels.end() && !it->second.joinRef.isEmpty())
+                frame.joinRef = it->second.joinRef;
+        }
+        send(frame);
     }
-    void reply(const QString &topic, const QJsonValue &ref, bool ok, const QJsonObject &response)
+    void reply(const QString &topic, const QJsonValue &ref, bool ok, const QJsonObject &response,
+               std::optional<QJsonValue> joinRef = std::nullopt)
     {
         push(topic, QStringLiteral("phx_reply"),
              QJsonObject{{QStringLiteral("status"), ok ? QStringLiteral("ok") : QStringLiteral("error")},
                          {QStringLiteral("response"), response}},
-             ref);
+             ref, joinRef);
+    }
+    // A relayed broadcast: binary for 2.0.0 where the message allows it. Raw bytes have no JSON
+    // form, so a 1.0.0 socket does not get them.
+    bool sendBroadcast(const RealtimeFrame &frame)
+    {
+        if (protocol == RealtimeProtocol::V2) {
+            if (const auto binary = encodeRealtimeBroadcast(frame)) {
+                m_socket->sendBinaryMessage(*binary);
+                return true;
+            }
+        }
+        if (frame.bytes)
+            return false;
+        RealtimeFrame text = frame;
+        text.joinRef = QJsonValue::Null;
+        text.ref = QJsonValue::Null;
+        send(text);
+        return true;
     }
 
+    const RealtimeProtocol protocol;
     std::map<QString, Channel> channels;
     QTimer m_idle;
 
@@ -149,7 +181,7 @@ private:
         QByteArray key = query.queryItemValue(QStringLiteral("apikey"), QUrl::FullyDecoded).toUtf8();
         if (key.isEmpty())
             key = socket->request().rawHeader("apikey");
-        const QString vsn = query.queryItemValue(QStringLiteral("vsn"));
+        const auto protocol = realtimeProtocolFor(query.queryItemValue(QStringLiteral("vsn")));
         QString refusal;
         QString path = url.path();
         while (path.endsWith(u'/'))
@@ -162,8 +194,8 @@ private:
                  && (m_context.config.serviceRoleKey.isEmpty()
                      || !constantTimeEquals(key, m_context.config.serviceRoleKey)))
             refusal = QStringLiteral("Invalid API key");
-        else if (!vsn.isEmpty() && vsn != u"1.0.0")
-            refusal = QStringLiteral("Unsupported protocol version");
+        else if (!protocol)
+            refusal = QStringLiteral("Unsupported protocol version");  // refused before the upgrade already
         if (!refusal.isEmpty()) {
             // The upgrade has already happened here, so the refusal is a close frame, not an HTTP status.
             logLine(QStringLiteral("WS %1 refused: %2").arg(path, refusal));
@@ -173,12 +205,33 @@ private:
         }
         logLine(QStringLiteral("WS %1 101").arg(path));
 
-        auto *conn = new Connection(std::move(socket), this);
+        auto *conn = new Connection(std::move(socket), *protocol, this);
         m_connections << conn;
         QPointer<Connection> guard(conn);
         connect(conn->socket(), &QWebSocket::textMessageReceived, conn, [this, guard](const QString &text) {
-            if (guard)
-                onText(guard, text);
+            if (!guard)
+                return;
+            guard->m_idle.start();
+            QString error;
+            if (const auto frame = decodeRealtimeText(guard->protocol, text.toUtf8(), &error))
+                onFrame(guard, *frame);
+            else
+                logLine(QStringLiteral("WS realtime: ignored %1").arg(error));
+        });
+        connect(conn->socket(), &QWebSocket::binaryMessageReceived, conn, [this, guard](const QByteArray &data) {
+            if (!guard)
+                return;
+            guard->m_idle.start();
+            QString error;
+            std::optional<RealtimeFrame> frame;
+            if (guard->protocol == RealtimeProtocol::V2)
+                frame = decodeRealtimeBinary(data, &error);
+            else
+                error = QStringLiteral("a binary frame (the socket speaks 1.0.0)");
+            if (frame)
+                onFrame(guard, *frame);
+            else
+                logLine(QStringLiteral("WS realtime: ignored %1").arg(error));
         });
         // Dropped from the event loop: a write may report the disconnect while the channels are walked.
         connect(conn->socket(), &QWebSocket::disconnected, conn, [this, guard] {
@@ -238,35 +291,28 @@ private:
         return c;
     }
 
-    void onText(Connection *conn, const QString &text)
+    void onFrame(Connection *conn, const RealtimeFrame &frame)
     {
-        conn->m_idle.start();
-        QJsonParseError error;
-        const auto doc = QJsonDocument::fromJson(text.toUtf8(), &error);
-        if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-            logLine(QStringLiteral("WS realtime: ignored a frame that is not a JSON object"));
-            return;
-        }
-        const auto frame = doc.object();
-        const QString topic = frame.value(u"topic").toString();
-        const QString event = frame.value(u"event").toString();
-        const QJsonValue ref = frame.value(u"ref").isString() ? frame.value(u"ref") : QJsonValue(QJsonValue::Null);
-        const QJsonObject payload = frame.value(u"payload").toObject();
+        const QString &topic = frame.topic;
+        const QString &event = frame.event;
+        const QJsonValue &ref = frame.ref;
+        const QJsonObject &payload = frame.payload;
 
         if (topic == u"phoenix") {
             if (event == u"heartbeat")
-                conn->reply(topic, ref, true, {});
+                conn->reply(topic, ref, true, {}, frame.joinRef);
             return;
         }
         if (event == u"phx_join") {
-            const QJsonValue joinRef = frame.value(u"join_ref").isString() ? frame.value(u"join_ref") : ref;
+            const QJsonValue joinRef = frame.joinRef.isString() ? frame.joinRef : ref;
             join(conn, topic, payload, ref, joinRef.toString());
             return;
         }
         auto it = conn->channels.find(topic);
         if (it == conn->channels.end()) {
             if (event != u"access_token")
-                conn->reply(topic, ref, false, QJsonObject{{QStringLiteral("reason"), QStringLiteral("unmatched topic")}});
+                conn->reply(topic, ref, false, QJsonObject{{QStringLiteral("reason"), QStringLiteral("unmatched topic")}},
+                            frame.joinRef);
             return;
         }
         Channel &channel = it->second;
@@ -284,7 +330,7 @@ private:
         } else if (event == u"presence") {
             presence(conn, channel, payload, ref);
         } else if (event == u"broadcast") {
-            broadcast(conn, channel, payload, ref);
+            broadcast(conn, channel, frame);
         } else {
             conn->reply(topic, ref, false, QJsonObject{{QStringLiteral("reason"), QStringLiteral("unknown event")}});
         }
@@ -296,7 +342,8 @@ private:
               const QString &joinRef)
     {
         auto fail = [&](const QString &reason) {
-            conn->reply(topic, ref, false, QJsonObject{{QStringLiteral("reason"), reason}});
+            conn->reply(topic, ref, false, QJsonObject{{QStringLiteral("reason"), reason}},
+                        joinRef.isEmpty() ? QJsonValue() : QJsonValue(joinRef));
         };
         if (!topic.startsWith(u"realtime:") || topic.size() == 9) {
             fail(QStringLiteral("UnknownTopic: topics start with realtime:"));
@@ -393,7 +440,8 @@ private:
         untrack(conn, topic, false);
         const QString joinRef = it->second.joinRef;
         conn->channels.erase(it);
-        conn->push(topic, QStringLiteral("phx_close"), {}, joinRef.isEmpty() ? QJsonValue() : QJsonValue(joinRef));
+        const QJsonValue ref = joinRef.isEmpty() ? QJsonValue() : QJsonValue(joinRef);
+        conn->push(topic, QStringLiteral("phx_close"), {}, ref, ref);
     }
 
     void expire(Connection *conn, const QString &topic, const QString &reason)
@@ -490,16 +538,21 @@ private:
         }
     }
 
-    void broadcast(Connection *conn, const Channel &channel, const QJsonObject &payload, const QJsonValue &ref)
+    void broadcast(Connection *conn, const Channel &channel, const RealtimeFrame &frame)
     {
+        int skipped = 0;
         for (auto *other : m_connections) {
             if (other == conn && !channel.broadcastSelf)
                 continue;
-            if (other->channels.count(channel.topic))
-                other->push(channel.topic, QStringLiteral("broadcast"), payload);
+            if (other->channels.count(channel.topic) && !other->sendBroadcast(frame))
+                ++skipped;
         }
+        if (skipped > 0)
+            logLine(QStringLiteral("WS realtime: a binary broadcast on %1 skipped %2 subscriber(s) that cannot take it")
+                        .arg(channel.topic)
+                        .arg(skipped));
         if (channel.broadcastAck)
-            conn->reply(channel.topic, ref, true, {});
+            conn->reply(channel.topic, frame.ref, true, {});
     }
 
     // --- database changes ---------------------------------------------------------------------
@@ -750,15 +803,29 @@ bool isWebSocketUpgrade(const QHttpServerRequest &request)
     return request.value("upgrade").trimmed().compare("websocket", Qt::CaseInsensitive) == 0;
 }
 
-bool acceptWebSocketUpgrade(const QHttpServerRequest &request)
+std::optional<WebSocketRefusal> webSocketUpgradeRefusal(const QHttpServerRequest &request)
 {
     QString path = request.url().path();
     while (path.endsWith(u'/'))
         path.chop(1);
-    if (path == u"/realtime/v1/websocket")
-        return true;  // the key and version are checked once the socket is open
-    logLine(QStringLiteral("GET %1 404 (WebSocket upgrade)").arg(path));
-    return false;
+    if (path != u"/realtime/v1/websocket")
+        return WebSocketRefusal{404, QStringLiteral("Not found")};
+    const QString vsn = QUrlQuery(request.url()).queryItemValue(QStringLiteral("vsn"));
+    if (!realtimeProtocolFor(vsn))
+        return WebSocketRefusal{400, QStringLiteral("Unsupported protocol version \"%1\": the realtime socket speaks "
+                                                    "vsn 1.0.0 and 2.0.0").arg(vsn)};
+    return std::nullopt;  // the key is checked once the socket is open
+}
+
+bool acceptWebSocketUpgrade(const QHttpServerRequest &request)
+{
+    const auto refusal = webSocketUpgradeRefusal(request);
+    if (refusal)
+        logLine(QStringLiteral("GET %1 %2 (WebSocket upgrade: %3)")
+                    .arg(request.url().path())
+                    .arg(refusal->status)
+                    .arg(refusal->message));
+    return !refusal;
 }
 
 void registerRealtime(ServerContext &context)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+#include <optional>
+
 class QHttpServerRequest;
 
 namespace kavri::devbackend {
@@ -15,5 +19,13 @@ void registerRealtime(ServerContext &context);
 //     if (isWebSocketUpgrade(request)) return acceptWebSocketUpgrade(request);
 bool isWebSocketUpgrade(const QHttpServerRequest &request);
 bool acceptWebSocketUpgrade(const QHttpServerRequest &request);
+
+// Why an upgrade is refused before it happens (wrong path, unknown protocol version), if it is;
+// HttpServer::missingHandler answers a refused upgrade with it.
+struct WebSocketRefusal {
+    int status = 400;
+    QString message;
+};
+std::optional<WebSocketRefusal> webSocketUpgradeRefusal(const QHttpServerRequest &request);
 
 } // namespace kavri::devbackend

@@ -200,6 +200,67 @@ private slots:
         QCOMPARE(unknown.object().value(u"code").toString(), u"refresh_token_not_found"_qs);
     }
 
+    // A client that lost the answer of its last refresh presents the previous token again: the
+    // parent of the active token gets the active session back; anything older ends the session.
+    void refreshParentReuse_data()
+    {
+        QTest::addColumn<int>("rotations");      // refreshes after sign-up: tokens t0 .. t<rotations>
+        QTest::addColumn<bool>("endFamilyFirst"); // t0 is presented first (a grand-parent by then)
+        QTest::addColumn<int>("presented");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("parent of the active token") << 1 << false << 0 << 200 << QString();
+        QTest::newRow("parent, deeper in the chain") << 2 << false << 1 << 200 << QString();
+        QTest::newRow("grand-parent") << 2 << false << 0 << 400 << u"refresh_token_already_used"_qs;
+        QTest::newRow("parent after the session ended") << 2 << true << 1 << 400 << u"refresh_token_not_found"_qs;
+    }
+
+    void refreshParentReuse()
+    {
+        QFETCH(int, rotations);
+        QFETCH(bool, endFamilyFirst);
+        QFETCH(int, presented);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        const auto refresh = [this](const QString &t) {
+            return token(QStringLiteral("refresh_token"), QJsonObject{{u"refresh_token"_qs, t}},
+                         {{"X-Supabase-Api-Version", "2024-01-01"}});
+        };
+        const auto sessionOf = [](const QJsonObject &s) {
+            return verifyJwt(s.value(u"access_token").toString().toUtf8(), jwtSecret()).claims.value(u"session_id").toString();
+        };
+        const auto first = m_client.signUpFresh(QStringLiteral("reuse"));
+        QStringList tokens{first.value(u"refresh_token").toString()};
+        for (int i = 0; i < rotations; ++i) {
+            const auto r = refresh(tokens.last());
+            QCOMPARE(r.status, 200);
+            tokens << r.object().value(u"refresh_token").toString();
+        }
+        if (endFamilyFirst)
+            QCOMPARE(refresh(tokens.first()).status, 400);
+
+        const auto again = refresh(tokens.at(presented));
+        QCOMPARE(again.status, status);
+        const QString active = tokens.last();
+        if (status == 200) {
+            verifySession(again.object());
+            QCOMPARE(again.object().value(u"refresh_token").toString(), active);
+            QCOMPARE(sessionOf(again.object()), sessionOf(first));
+            QCOMPARE(m_client.get(QStringLiteral("/auth/v1/user"), {}, accessToken(again.object())).status, 200);
+            // Answering twice is fine, and the active token still rotates as usual.
+            QCOMPARE(refresh(tokens.at(presented)).object().value(u"refresh_token").toString(), active);
+            const auto next = refresh(active);
+            QCOMPARE(next.status, 200);
+            QVERIFY(next.object().value(u"refresh_token").toString() != active);
+        } else {
+            QCOMPARE(again.object().value(u"code").toString(), code);
+            // The session is over: its active token is refused too.
+            const auto after = refresh(active);
+            QCOMPARE(after.status, 400);
+            QCOMPARE(after.object().value(u"code").toString(), u"refresh_token_not_found"_qs);
+        }
+    }
+
     // Google sign-in: the local page lists the accounts; picking one redirects with a code that only
     // the right verifier exchanges, once.
     void googlePkceFlow()

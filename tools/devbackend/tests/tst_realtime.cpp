@@ -1,4 +1,5 @@
-// The realtime service of the local backend (Phoenix frames, vsn 1.0.0), against the fixture server.
+// The realtime service of the local backend (Phoenix frames), against the fixture server: every test
+// runs once per protocol version, 1.0.0 (JSON objects) and 2.0.0 (JSON arrays, binary broadcasts).
 #include "support/fixture.h"
 #include "config.h"
 #include "db.h"
@@ -10,12 +11,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTest>
 #include <QUrlQuery>
 #include <QUuid>
 #include <QWebSocket>
 
 #include <functional>
+#include <utility>
 #include <memory>
 #include <optional>
 
@@ -25,14 +28,58 @@ namespace {
 
 using Match = std::function<bool(const QJsonObject &)>;
 
-// One client socket that keeps every frame it receives.
+// The socket's protocol version for this run: the whole suite runs once per version.
+QString g_vsn = QStringLiteral("1.0.0");
+bool isV2() { return g_vsn == u"2.0.0"; }
+
+// Frames that broke the wire format of the run's version; every test ends with none.
+int g_malformedFrames = 0;
+
+// A user broadcast as a 2.0.0 client pushes it: kind 3, the sizes of join ref, ref, topic, event and
+// metadata, the payload encoding (0 raw bytes, 1 JSON), then those fields and the payload.
+QByteArray binaryPush(const QString &joinRef, const QString &ref, const QString &topic, const QString &event,
+                      const QByteArray &meta, bool json, const QByteArray &payload)
+{
+    const QByteArrayList fields{joinRef.toUtf8(), ref.toUtf8(), topic.toUtf8(), event.toUtf8(), meta};
+    QByteArray out(1, char(3));
+    for (const auto &f : fields)
+        out.append(char(f.size()));
+    out.append(char(json ? 1 : 0));
+    for (const auto &f : fields)
+        out += f;
+    return out + payload;
+}
+
+// One client socket that keeps every frame it receives, as {join_ref, ref, topic, event, payload}
+// whichever version it speaks. A 2.0.0 binary broadcast also gets "binary": true and, when its payload
+// is raw bytes, "bytes" (base64) in place of the payload.
 class Client
 {
 public:
-    Client()
+    explicit Client(const QString &vsn = g_vsn) : m_v2(vsn == u"2.0.0")
     {
         QObject::connect(&m_socket, &QWebSocket::textMessageReceived, [this](const QString &text) {
-            m_frames << QJsonDocument::fromJson(text.toUtf8()).object();
+            const auto doc = QJsonDocument::fromJson(text.toUtf8());
+            const auto a = doc.array();
+            if (!m_v2 && doc.isObject()) {
+                m_frames << doc.object();
+            } else if (m_v2 && doc.isArray() && a.size() == 5 && a.at(2).isString() && a.at(3).isString()
+                       && a.at(4).isObject()) {
+                m_frames << QJsonObject{{QStringLiteral("join_ref"), a.at(0)}, {QStringLiteral("ref"), a.at(1)},
+                                        {QStringLiteral("topic"), a.at(2)}, {QStringLiteral("event"), a.at(3)},
+                                        {QStringLiteral("payload"), a.at(4)}};
+            } else {
+                qWarning("a text frame that is not of protocol %s: %s", m_v2 ? "2.0.0" : "1.0.0", qPrintable(text));
+                ++g_malformedFrames;
+            }
+        });
+        QObject::connect(&m_socket, &QWebSocket::binaryMessageReceived, [this](const QByteArray &data) {
+            if (const auto frame = decodeBroadcast(data); frame && m_v2) {
+                m_frames << *frame;
+            } else {
+                qWarning("an unexpected binary frame: %s", data.toHex().constData());
+                ++g_malformedFrames;
+            }
         });
     }
 
@@ -43,15 +90,24 @@ public:
         return connected.wait(5000);
     }
 
+    QString nextRef() { return QString::number(++m_ref); }
+
     QString push(const QString &topic, const QString &event, const QJsonObject &payload, const QString &joinRef = {})
     {
-        const QString ref = QString::number(++m_ref);
-        QJsonObject frame{{QStringLiteral("topic"), topic},
-                          {QStringLiteral("event"), event},
-                          {QStringLiteral("payload"), payload},
-                          {QStringLiteral("ref"), ref}};
-        frame.insert(QStringLiteral("join_ref"), event == u"phx_join" ? ref : (joinRef.isEmpty() ? QJsonValue() : joinRef));
-        m_socket.sendTextMessage(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
+        const QString ref = nextRef();
+        const QJsonValue join = event == u"phx_join" ? ref : (joinRef.isEmpty() ? QJsonValue() : joinRef);
+        QByteArray text;
+        if (m_v2) {
+            text = QJsonDocument(QJsonArray{join, ref, topic, event, payload}).toJson(QJsonDocument::Compact);
+        } else {
+            QJsonObject frame{{QStringLiteral("topic"), topic},
+                              {QStringLiteral("event"), event},
+                              {QStringLiteral("payload"), payload},
+                              {QStringLiteral("ref"), ref}};
+            frame.insert(QStringLiteral("join_ref"), join);
+            text = QJsonDocument(frame).toJson(QJsonDocument::Compact);
+        }
+        m_socket.sendTextMessage(QString::fromUtf8(text));
         return ref;
     }
 
@@ -86,8 +142,42 @@ public:
     }
 
     QWebSocket &socket() { return m_socket; }
+    bool speaksV2() const { return m_v2; }
 
 private:
+    // The server's broadcast: kind 4, sizes of topic, event and metadata, the payload encoding, the fields.
+    static std::optional<QJsonObject> decodeBroadcast(const QByteArray &data)
+    {
+        if (data.size() < 5 || data.at(0) != 4)
+            return std::nullopt;
+        const int topicSize = quint8(data.at(1)), eventSize = quint8(data.at(2)), metaSize = quint8(data.at(3));
+        const int encoding = quint8(data.at(4));
+        if (5 + topicSize + eventSize + metaSize > data.size() || encoding > 1)
+            return std::nullopt;
+        const QByteArray topic = data.mid(5, topicSize);
+        const QByteArray event = data.mid(5 + topicSize, eventSize);
+        const QByteArray meta = data.mid(5 + topicSize + eventSize, metaSize);
+        const QByteArray body = data.mid(5 + topicSize + eventSize + metaSize);
+        QJsonObject payload{{QStringLiteral("type"), QStringLiteral("broadcast")},
+                            {QStringLiteral("event"), QString::fromUtf8(event)}};
+        if (metaSize > 0)
+            payload.insert(QStringLiteral("meta"), QJsonDocument::fromJson(meta).object());
+        QJsonObject frame{{QStringLiteral("join_ref"), QJsonValue()}, {QStringLiteral("ref"), QJsonValue()},
+                          {QStringLiteral("topic"), QString::fromUtf8(topic)}, {QStringLiteral("event"), QStringLiteral("broadcast")},
+                          {QStringLiteral("binary"), true}};
+        if (encoding == 1) {
+            const auto doc = QJsonDocument::fromJson('[' + body + ']');
+            if (!doc.isArray() || doc.array().size() != 1)
+                return std::nullopt;
+            payload.insert(QStringLiteral("payload"), doc.array().at(0));
+        } else {
+            frame.insert(QStringLiteral("bytes"), QString::fromLatin1(body.toBase64()));
+        }
+        frame.insert(QStringLiteral("payload"), payload);
+        return frame;
+    }
+
+    bool m_v2;
     QWebSocket m_socket;
     QList<QJsonObject> m_frames;
     int m_ref = 0;
@@ -134,6 +224,7 @@ class TestRealtime : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void filters_data();
     void filters();
     void heartbeat();
@@ -144,19 +235,24 @@ private slots:
     void accessTokenUpdate();
     void presenceStateAndDiff();
     void broadcastRelay();
+    void broadcastAcrossVersions();
+    void binaryFrames_data();
+    void binaryFrames();
     void leaveAndClose();
     void badFrames();
     void badJoins_data();
     void badJoins();
     void refusedConnections_data();
     void refusedConnections();
+    void upgradeRefusals_data();
+    void upgradeRefusals();
     void cleanupTestCase();
 
 private:
     QString makeUser(const QString &label);
     QByteArray tokenFor(const QString &id, qint64 expiresIn = 3600) const;
-    QUrl socketUrl(const QByteArray &key) const;
-    std::unique_ptr<Client> connectClient();
+    QUrl socketUrl(const QByteArray &key, const QString &vsn = g_vsn) const;
+    std::unique_ptr<Client> connectClient(const QString &vsn = g_vsn);
     // Joins and returns the reply payload (status + response).
     QJsonObject join(Client &client, const QString &topic, const QJsonObject &config, const QByteArray &token,
                      QString *joinRef = nullptr);
@@ -174,6 +270,8 @@ private:
 
 void TestRealtime::initTestCase()
 {
+    qInfo("protocol version %s", qPrintable(g_vsn));
+    g_malformedFrames = 0;
     m_base = test::fixtureUrl();
     QString error;
     QVERIFY2(test::loadFixtureConfig(&m_config, &error), qPrintable(error));
@@ -191,6 +289,12 @@ void TestRealtime::initTestCase()
     m_conversation = QString::fromUtf8(rows.text(0, 0));
     exec("insert into public.conversation_participants (conversation_id, user_id) values ($1, $2), ($1, $3)",
          {m_conversation.toUtf8(), m_alice.toUtf8(), m_bob.toUtf8()});
+}
+
+void TestRealtime::cleanup()
+{
+    const int malformed = std::exchange(g_malformedFrames, 0);
+    QCOMPARE(malformed, 0);
 }
 
 void TestRealtime::exec(const QByteArray &sql, const QList<DbValue> &params, DbRows *rows)
@@ -213,7 +317,7 @@ QByteArray TestRealtime::tokenFor(const QString &id, qint64 expiresIn) const
     return test::userToken(id, m_config.jwtSecret, expiresIn);
 }
 
-QUrl TestRealtime::socketUrl(const QByteArray &key) const
+QUrl TestRealtime::socketUrl(const QByteArray &key, const QString &vsn) const
 {
     QUrl url(m_base);
     url.setScheme(QStringLiteral("ws"));
@@ -221,15 +325,15 @@ QUrl TestRealtime::socketUrl(const QByteArray &key) const
     QUrlQuery query;
     if (!key.isEmpty())
         query.addQueryItem(QStringLiteral("apikey"), QString::fromUtf8(key));
-    query.addQueryItem(QStringLiteral("vsn"), QStringLiteral("1.0.0"));
+    query.addQueryItem(QStringLiteral("vsn"), vsn);
     url.setQuery(query);
     return url;
 }
 
-std::unique_ptr<Client> TestRealtime::connectClient()
+std::unique_ptr<Client> TestRealtime::connectClient(const QString &vsn)
 {
-    auto client = std::make_unique<Client>();
-    if (!client->open(socketUrl(m_config.publishableKey)))
+    auto client = std::make_unique<Client>(vsn);
+    if (!client->open(socketUrl(m_config.publishableKey, vsn)))
         return nullptr;
     return client;
 }
@@ -244,6 +348,11 @@ QJsonObject TestRealtime::join(Client &client, const QString &topic, const QJson
     if (joinRef)
         *joinRef = ref;
     const auto reply = client.reply(ref);
+    // 2.0.0 replies name the join they answer.
+    if (reply && client.speaksV2() && reply->value(u"join_ref").toString() != ref) {
+        qWarning("a join reply without its join ref");
+        ++g_malformedFrames;
+    }
     return reply ? reply->value(u"payload").toObject() : QJsonObject();
 }
 
@@ -347,8 +456,9 @@ void TestRealtime::messageGoesToMembersOnly()
     auto carol = connectClient();
     QVERIFY(alice && bob && carol);
     const QString filter = QStringLiteral("conversation_id=eq.") + m_conversation;
+    QString aliceJoinRef;
     const auto aliceJoin = join(*alice, QStringLiteral("realtime:chat"), changesConfig({binding(QStringLiteral("messages"), filter)}),
-                                tokenFor(m_alice));
+                                tokenFor(m_alice), &aliceJoinRef);
     const qint64 aliceId = qint64(aliceJoin.value(u"response").toObject().value(u"postgres_changes").toArray().at(0)
                                       .toObject().value(u"id").toDouble());
     // Bob's stream is unfiltered: the row rules alone keep others' messages out.
@@ -374,6 +484,8 @@ void TestRealtime::messageGoesToMembersOnly()
     QVERIFY(data.value(u"columns").toArray().contains(
         QJsonObject{{QStringLiteral("name"), QStringLiteral("id")}, {QStringLiteral("type"), QStringLiteral("text")}}));
     QVERIFY(got->value(u"ref").isNull());
+    if (isV2())
+        QCOMPARE(got->value(u"join_ref").toString(), aliceJoinRef);
     QVERIFY(bob->take(change(QStringLiteral("realtime:unread"), QStringLiteral("messages"), QStringLiteral("INSERT"))));
 
     // Changes go out in commit order, so once Carol has her notification the message would have come before it.
@@ -589,6 +701,136 @@ void TestRealtime::broadcastRelay()
     QVERIFY(!alice->has(frameOf(topic, QStringLiteral("broadcast"))));
 }
 
+// A broadcast reaches every member in its own version: JSON for 1.0.0, a binary frame for 2.0.0.
+// Raw bytes have no JSON form, so only 2.0.0 members get them.
+void TestRealtime::broadcastAcrossVersions()
+{
+    auto sender = connectClient();
+    auto v1 = connectClient(QStringLiteral("1.0.0"));
+    auto v2 = connectClient(QStringLiteral("2.0.0"));
+    QVERIFY(sender && v1 && v2);
+    const QString topic = QStringLiteral("realtime:mixed-") + QUuid::createUuid().toString(QUuid::Id128);
+    QJsonObject config = changesConfig({});
+    config.insert(QStringLiteral("broadcast"), QJsonObject{{QStringLiteral("ack"), true}, {QStringLiteral("self"), true}});
+    QString senderRef, v2Ref;
+    QCOMPARE(join(*sender, topic, config, tokenFor(m_alice), &senderRef).value(u"status").toString(), u"ok"_qs);
+    join(*v1, topic, changesConfig({}), tokenFor(m_bob));
+    join(*v2, topic, changesConfig({}), tokenFor(m_carol), &v2Ref);
+
+    const QJsonObject inner{{QStringLiteral("user"), m_alice}, {QStringLiteral("n"), 1},
+                            {QStringLiteral("text"), QStringLiteral("h\u00e9llo \u2713")}};
+    const QJsonObject meta{{QStringLiteral("id"), QStringLiteral("m-1")}};
+    const QJsonObject message{{QStringLiteral("type"), QStringLiteral("broadcast")},
+                              {QStringLiteral("event"), QStringLiteral("typing")},
+                              {QStringLiteral("payload"), inner},
+                              {QStringLiteral("meta"), meta}};
+    QString ref;
+    if (isV2()) {
+        ref = sender->nextRef();
+        sender->socket().sendBinaryMessage(binaryPush(senderRef, ref, topic, QStringLiteral("typing"),
+                                                      QJsonDocument(meta).toJson(QJsonDocument::Compact), true,
+                                                      QJsonDocument(inner).toJson(QJsonDocument::Compact)));
+    } else {
+        ref = sender->push(topic, QStringLiteral("broadcast"), message, senderRef);
+    }
+    const auto ack = sender->reply(ref);
+    QVERIFY(ack);
+    QCOMPARE(ack->value(u"payload").toObject().value(u"status").toString(), u"ok"_qs);
+    if (isV2())
+        QCOMPARE(ack->value(u"join_ref").toString(), senderRef);
+
+    const auto toV1 = v1->take(frameOf(topic, QStringLiteral("broadcast")));
+    QVERIFY(toV1);
+    QCOMPARE(toV1->value(u"payload").toObject(), message);
+    const auto toV2 = v2->take(frameOf(topic, QStringLiteral("broadcast")));
+    QVERIFY(toV2);
+    QVERIFY(toV2->value(u"binary").toBool());
+    QCOMPARE(toV2->value(u"payload").toObject(), message);
+    const auto toSelf = sender->take(frameOf(topic, QStringLiteral("broadcast")));
+    QVERIFY(toSelf);
+    QCOMPARE(toSelf->value(u"binary").toBool(), isV2());
+    QCOMPARE(toSelf->value(u"payload").toObject(), message);
+
+    // Raw bytes from the 2.0.0 member, then a JSON broadcast as the barrier.
+    const QByteArray bytes("\x00\x01\xff kavri", 9);
+    v2->socket().sendBinaryMessage(binaryPush(v2Ref, v2->nextRef(), topic, QStringLiteral("blob"), {}, false, bytes));
+    v2->push(topic, QStringLiteral("broadcast"),
+             QJsonObject{{QStringLiteral("type"), QStringLiteral("broadcast")}, {QStringLiteral("event"), QStringLiteral("after")},
+                         {QStringLiteral("payload"), QJsonObject()}},
+             v2Ref);
+    const auto isEvent = [topic](const QString &name) {
+        return [topic, name](const QJsonObject &f) {
+            return frameOf(topic, QStringLiteral("broadcast"))(f) && f.value(u"payload").toObject().value(u"event").toString() == name;
+        };
+    };
+    QVERIFY(v1->take(isEvent(QStringLiteral("after"))));
+    QVERIFY(!v1->has(isEvent(QStringLiteral("blob"))));
+    QVERIFY(sender->take(isEvent(QStringLiteral("after"))));
+    const auto blob = sender->take(isEvent(QStringLiteral("blob")), isV2() ? 5000 : 0);
+    QCOMPARE(bool(blob), isV2());
+    if (blob) {
+        QCOMPARE(QByteArray::fromBase64(blob->value(u"bytes").toString().toLatin1()), bytes);
+        QVERIFY(!blob->value(u"payload").toObject().contains(u"payload"));
+    }
+}
+
+void TestRealtime::binaryFrames_data()
+{
+    const QString topic = QStringLiteral("realtime:binary-frames");
+    const auto push = [&](const QByteArray &meta, bool json, const QByteArray &payload) {
+        return binaryPush(QStringLiteral("1"), QStringLiteral("2"), topic, QStringLiteral("probe"), meta, json, payload);
+    };
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<bool>("relayed");  // under 2.0.0; a 1.0.0 socket takes no binary frame
+    QTest::newRow("JSON push") << push({}, true, R"({"a":1})") << true;
+    QTest::newRow("JSON push, a bare string") << push({}, true, R"("text")") << true;
+    QTest::newRow("bytes push, empty") << push({}, false, {}) << true;
+    QTest::newRow("empty frame") << QByteArray() << false;
+    QTest::newRow("header cut short") << push({}, true, "{}").left(5) << false;
+    QByteArray tooLong = push({}, true, {});
+    tooLong[3] = char(200);  // the topic runs past the end
+    QTest::newRow("sizes past the end") << tooLong << false;
+    QByteArray server = push({}, true, "{}");
+    server[0] = char(4);
+    QTest::newRow("the server's kind") << server << false;
+    QByteArray encoding = push({}, true, "{}");
+    encoding[6] = char(2);
+    QTest::newRow("unknown encoding") << encoding << false;
+    QTest::newRow("payload not JSON") << push({}, true, "{oops") << false;
+    QTest::newRow("JSON payload missing") << push({}, true, {}) << false;
+    QTest::newRow("metadata not an object") << push("[1]", true, "{}") << false;
+}
+
+// Binary frames a client sends: a well-formed broadcast push is relayed, anything else is dropped
+// and the socket goes on.
+void TestRealtime::binaryFrames()
+{
+    QFETCH(QByteArray, frame);
+    QFETCH(bool, relayed);
+    if (!relayed)
+        ++m_badInputCases;
+    auto client = connectClient();
+    auto listener = connectClient(QStringLiteral("2.0.0"));
+    QVERIFY(client && listener);
+    const QString topic = QStringLiteral("realtime:binary-frames");
+    QString joinRef;
+    join(*client, topic, changesConfig({}), tokenFor(m_alice), &joinRef);
+    join(*listener, topic, changesConfig({}), tokenFor(m_bob));
+
+    client->socket().sendBinaryMessage(frame);
+    client->push(topic, QStringLiteral("broadcast"),
+                 QJsonObject{{QStringLiteral("type"), QStringLiteral("broadcast")}, {QStringLiteral("event"), QStringLiteral("barrier")}},
+                 joinRef);
+    const auto isEvent = [topic](const QString &name) {
+        return [topic, name](const QJsonObject &f) {
+            return frameOf(topic, QStringLiteral("broadcast"))(f) && f.value(u"payload").toObject().value(u"event").toString() == name;
+        };
+    };
+    QVERIFY(listener->take(isEvent(QStringLiteral("barrier"))));
+    QCOMPARE(listener->has(isEvent(QStringLiteral("probe"))), relayed && isV2());
+    QVERIFY(client->reply(client->push(QStringLiteral("phoenix"), QStringLiteral("heartbeat"), {})));
+}
+
 void TestRealtime::leaveAndClose()
 {
     auto client = connectClient();
@@ -630,8 +872,13 @@ void TestRealtime::badFrames()
         ++m_badInputCases;
         client->socket().sendTextMessage(QString::fromLatin1(text));
     }
+    // A heartbeat in the other version's form is not understood either.
+    ++m_badInputCases;
+    client->socket().sendTextMessage(isV2() ? QStringLiteral(R"({"topic":"phoenix","event":"heartbeat","payload":{},"ref":"99"})")
+                                            : QStringLiteral(R"([null,"99","phoenix","heartbeat",{}])"));
     const QString ref = client->push(QStringLiteral("phoenix"), QStringLiteral("heartbeat"), {});
     QVERIFY(client->reply(ref));
+    QVERIFY(!client->has([](const QJsonObject &f) { return f.value(u"ref").toString() == u"99"; }));
     QCOMPARE(client->socket().state(), QAbstractSocket::ConnectedState);
 
     // An invalid token sent later ends the channel with a system error and phx_close.
@@ -710,10 +957,66 @@ void TestRealtime::refusedConnections()
     QCOMPARE(socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
 }
 
+void TestRealtime::upgradeRefusals_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("status");
+    const QString key = QString::fromUtf8(QUrl::toPercentEncoding(QString::fromUtf8(m_config.publishableKey)));
+    QTest::newRow("2.0.0") << u"/realtime/v1/websocket?apikey="_qs + key + u"&vsn=2.0.0"_qs << 101;
+    QTest::newRow("1.0.0") << u"/realtime/v1/websocket?apikey="_qs + key + u"&vsn=1.0.0"_qs << 101;
+    QTest::newRow("no version: 1.0.0") << u"/realtime/v1/websocket?apikey="_qs + key << 101;
+    QTest::newRow("unknown version") << u"/realtime/v1/websocket?apikey="_qs + key + u"&vsn=3.0.0"_qs << 400;
+    QTest::newRow("another path") << u"/realtime/v1/elsewhere?apikey="_qs + key + u"&vsn=2.0.0"_qs << 404;
+}
+
+// The protocol version is settled by the upgrade's HTTP answer, before any frame.
+void TestRealtime::upgradeRefusals()
+{
+    QFETCH(QString, target);
+    QFETCH(int, status);
+    if (status != 101)
+        ++m_badInputCases;
+    const QUrl base(m_base);
+    QTcpSocket socket;
+    socket.connectToHost(base.host(), quint16(base.port()));
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write("GET " + target.toUtf8() + " HTTP/1.1\r\nHost: " + base.authority().toUtf8()
+                 + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                   "Sec-WebSocket-Version: 13\r\n\r\n");
+    QByteArray answer;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            answer += socket.readAll();
+            const auto end = answer.indexOf("\r\n\r\n");
+            if (end < 0)
+                return false;
+            // A refusal has its body in full once the server closes.
+            return status == 101 || socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        5000));
+    answer += socket.readAll();
+    QVERIFY2(answer.startsWith("HTTP/1.1 " + QByteArray::number(status) + ' '), answer.constData());
+    if (status == 400) {
+        const auto body = QJsonDocument::fromJson(answer.mid(answer.indexOf("\r\n\r\n") + 4)).object();
+        QCOMPARE(body.value(u"error").toString(),
+                 u"Unsupported protocol version \"3.0.0\": the realtime socket speaks vsn 1.0.0 and 2.0.0"_qs);
+    }
+}
+
 void TestRealtime::cleanupTestCase()
 {
     qInfo("bad-input cases tried: %d", m_badInputCases);
 }
 
-QTEST_GUILESS_MAIN(TestRealtime)
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int failed = 0;
+    for (const char *vsn : {"1.0.0", "2.0.0"}) {
+        g_vsn = QString::fromLatin1(vsn);
+        TestRealtime test;
+        failed += QTest::qExec(&test, argc, argv);
+    }
+    return failed;
+}
 #include "tst_realtime.moc"

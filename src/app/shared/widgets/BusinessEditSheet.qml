@@ -1,0 +1,139 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import Kavri
+
+// The owner's edit sheet of a business page; what it loads, saves and deletes is BusinessEditor's.
+// It closes with true once the main update has succeeded.
+ModalSheet {
+    id: sheet
+    objectName: "businessEditSheet"
+
+    required property BusinessEditor editor
+
+    Connections {
+        target: sheet.editor
+        function onFinished(saved) {
+            sheet.answer(saved);
+        }
+    }
+
+    component EditField: KavriTextField {
+        id: edit
+        property string key
+        objectName: "edit_" + edit.key
+        width: parent ? parent.width : 0
+        text: sheet.editor.fields[edit.key] ?? ""
+        onTextEdited: sheet.editor.setField(edit.key, edit.text)
+    }
+
+    component FieldLabel: KavriText {
+        color: AppContext.theme.mutedText
+        font.pixelSize: 12
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "editScroller"
+        width: parent.width
+        height: Math.min(body.implicitHeight, sheet.height - 96)
+        contentWidth: width
+        contentHeight: body.implicitHeight
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        Column {
+            id: body
+            width: scroller.width
+            spacing: 10
+
+            KavriText {
+                text: "Edit business"
+                font.pixelSize: 17
+                font.bold: true
+            }
+            EditField {
+                key: "name"
+                label: "Business name *"
+            }
+            FieldLabel {
+                text: "Description"
+            }
+            TextArea {
+                id: descriptionArea
+                readonly property string key: "description"
+                objectName: "edit_description"
+                width: parent.width
+                height: Math.min(implicitHeight, 2 * 20 + 24)
+                wrapMode: TextEdit.Wrap
+                font.family: AppContext.theme.fontFamily
+                font.pixelSize: 14
+                color: AppContext.theme.text
+                text: sheet.editor.fields[descriptionArea.key] ?? ""
+                onTextChanged: sheet.editor.setField(descriptionArea.key, descriptionArea.text)
+            }
+            FieldLabel {
+                text: "Business type"
+            }
+            BusinessTypeField {
+                objectName: "editTypeField"
+                width: parent.width
+                form: sheet.editor.extras
+            }
+            EditField {
+                key: "phone"
+                label: "Phone"
+            }
+            EditField {
+                key: "whatsapp"
+                label: "WhatsApp"
+            }
+            EditField {
+                key: "email"
+                label: "Email"
+            }
+            EditField {
+                key: "website"
+                label: "Website"
+            }
+            EditField {
+                key: "address"
+                label: "Address"
+            }
+            EditField {
+                key: "delivery"
+                label: "Delivery / service areas"
+            }
+            PhotoButton {
+                objectName: "editPhotoButton"
+                width: parent.width
+                text: sheet.editor.photoLabel
+                onClicked: sheet.editor.extras.pickPhoto()
+            }
+            OpeningHoursRow {
+                form: sheet.editor.extras
+                page: sheet.editor.page
+            }
+            OpenDayChips {
+                width: parent.width
+                form: sheet.editor.extras
+            }
+            PrimaryButton {
+                objectName: "saveBusinessButton"
+                width: parent.width
+                text: "Save changes"
+                busy: sheet.editor.busy
+                onClicked: sheet.editor.save()
+            }
+            OutlinedButton {
+                objectName: "deleteBusinessButton"
+                width: parent.width
+                enabled: !sheet.editor.busy
+                text: "Delete this business"
+                labelColor: AppContext.theme.error
+                onClicked: sheet.editor.askDelete()
+            }
+        }
+    }
+}

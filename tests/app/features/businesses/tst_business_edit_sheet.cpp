@@ -1,0 +1,373 @@
+// The business edit sheet: what it loads, the writes of each kind of change (main update, extras,
+// hours only when changed, photo), a failed save keeping the sheet, dismissal, the typed delete
+// confirmation, and a business that cannot be loaded.
+
+#include "core/ui/clock.h"
+#include "features/businesses/providers/business_providers.h"
+#include "shared/widgets/business_edit_sheet.h"
+#include "support/app_fixture.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QTimeZone>
+
+using namespace kavri;
+using kavri::backend::HttpRequest;
+using kavri::backend::HttpResponse;
+using kavri::backend::Json;
+using kavri::shared::BusinessEditor;
+using kavri::test::AppFixture;
+using kavri::test::sentBody;
+using kavri::test::sentPath;
+using kavri::test::sentQuery;
+
+namespace {
+
+const QDateTime kNow = QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC);
+
+const QByteArray pageQml = "import QtQuick\nItem { Item { objectName: \"page\"; width: 400; height: 1400 } }\n";
+
+// A page as another client may have stored it: per-day hours, a type the table lacks.
+Json storedRow(const char *type = "Clothing Store")
+{
+    return Json{{"id", "d1"},
+                {"owner_id", "owner-1"},
+                {"business_name", "Amina Styles"},
+                {"description", "Tailored dresses"},
+                {"business_type", type},
+                {"phone", "+256 700 000 001"},
+                {"whatsapp", nullptr},
+                {"email", "amina@example.com"},
+                {"website", nullptr},
+                {"address", "Plot 4, Kampala Road"},
+                {"delivery_areas", "Kampala"},
+                {"opening_hours", Json::parse(R"({"mon":{"open":"08:30","close":"17:00"},"tue":null,"wed":null,)"
+                                              R"("thu":null,"fri":null,"sat":{"open":"10:00","close":"14:00"},"sun":null})")},
+                {"logo_url", "https://cdn.example.com/logo.jpg"}};
+}
+
+QString line(const HttpRequest &request)
+{
+    const QString query = sentQuery(request);
+    return QString::fromLatin1(request.method) + QLatin1Char(' ')
+        + sentPath(request).mid(test::FakeBackend::baseUrl().size()) + (query.isEmpty() ? QString() : "?" + query);
+}
+
+struct Sheet
+{
+    explicit Sheet(Json row = storedRow()) : f(QStringLiteral("owner-1"), QSize(400, 1400), overrides())
+    {
+        f.container.read(businesses::businessPhotoPickerProvider.notifier)
+            .setState(std::make_shared<platform::ImagePicker>(&f.registry));
+        f.backend.fake().setHandler([this, row](const HttpRequest &request) {
+            if (request.method == "GET")
+                return HttpResponse{200, {}, QByteArray::fromStdString(row.is_null() ? "[]" : Json::array({row}).dump())};
+            if (failWrites)
+                return HttpResponse{500, {}, R"({"message":"disk full","code":"53100"})"};
+            if (request.url.path().startsWith(QLatin1String("/storage/v1/object/")))
+                return HttpResponse{200, {}, R"({"Key":"product-images/x","Id":"obj-1"})"};
+            return HttpResponse{204, {}, {}};
+        });
+        root = f.view.loadText(pageQml);
+        page = root ? root->findChild<QQuickItem *>(QStringLiteral("page")) : nullptr;
+    }
+
+    static std::vector<state::Override> overrides()
+    {
+        return {ui::clockProvider.overrideWithValue(ui::Clock::fixed(kNow))};
+    }
+
+    static QCoro::Task<void> run(Sheet *sheet)
+    {
+        sheet->result = co_await shared::showBusinessEditSheet(sheet->page, QStringLiteral("d1"));
+    }
+
+    // Opens the sheet and waits until it shows; the editor it shows.
+    BusinessEditor *open()
+    {
+        task = run(this);
+        if (!QTest::qWaitFor([&] { return f.view.find(QStringLiteral("saveBusinessButton")) != nullptr; }))
+            return nullptr;
+        f.view.settle(300);
+        return page->findChild<BusinessEditor *>() ? page->findChild<BusinessEditor *>() : findEditor();
+    }
+
+    BusinessEditor *findEditor() const
+    {
+        QObject *sheetObject = page->findChild<QObject *>(QStringLiteral("businessEditSheet"));
+        return sheetObject ? sheetObject->property("editor").value<BusinessEditor *>() : nullptr;
+    }
+
+    QStringList writes()
+    {
+        QStringList all;
+        for (const HttpRequest &request : f.backend.fake().requests()) {
+            if (request.method != "GET")
+                all.append(line(request));
+        }
+        return all;
+    }
+
+    AppFixture f;
+    QQuickItem *root = nullptr;
+    QQuickItem *page = nullptr;
+    bool failWrites = false;
+    std::optional<bool> result;
+    QCoro::Task<void> task;
+};
+
+} // namespace
+
+class TestBusinessEditSheet : public QObject
+{
+    Q_OBJECT
+private slots:
+    void loadsTheRowIntoTheForm()
+    {
+        Sheet s;
+        BusinessEditor *editor = s.open();
+        QVERIFY(editor);
+        const HttpRequest &load = s.f.backend.fake().requests().first();
+        QCOMPARE(line(load), QStringLiteral("GET /rest/v1/businesses?select=id,owner_id,business_name,description,"
+                                            "business_type,phone,whatsapp,email,website,address,delivery_areas,"
+                                            "opening_hours,logo_url&id=eq.d1"));
+        QCOMPARE(editor->field(QStringLiteral("name")), QStringLiteral("Amina Styles"));
+        QCOMPARE(editor->field(QStringLiteral("whatsapp")), QString());
+        QCOMPARE(editor->field(QStringLiteral("delivery")), QStringLiteral("Kampala"));
+        QCOMPARE(editor->extras()->businessType(), QStringLiteral("Clothing Store"));
+        QCOMPARE(editor->extras()->openDays(), (QStringList{"mon", "sat"}));
+        QCOMPARE(editor->extras()->openTime(), QStringLiteral("10:00"));
+        QCOMPARE(editor->extras()->closeTime(), QStringLiteral("14:00"));
+        QCOMPARE(editor->photoLabel(), QStringLiteral("Change logo / cover photo"));
+    }
+
+    void eachKindOfChangeWritesItsColumns_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QByteArray>("typeStored");
+        QTest::addColumn<QByteArray>("mainBody");
+        QTest::addColumn<QByteArray>("extrasBody");
+
+        const QByteArray main = R"({"business_name":"Amina Styles","description":"Tailored dresses","phone":"+256 700 000 001","whatsapp":null,"email":"amina@example.com","website":null,"address":"Plot 4, Kampala Road"})";
+        const QByteArray typeAndAreas = R"({"business_type":"Clothing Store","category":"Fashion & Apparel","delivery_areas":"Kampala"})";
+        QTest::newRow("a phone number: hours untouched")
+            << "phone" << QByteArray("Clothing Store")
+            << QByteArray(R"({"business_name":"Amina Styles","description":"Tailored dresses","phone":"+256 711 111 111","whatsapp":null,"email":"amina@example.com","website":null,"address":"Plot 4, Kampala Road"})")
+            << typeAndAreas;
+        QTest::newRow("cleared texts become null, a cleared name stays a text")
+            << "clear" << QByteArray("Clothing Store")
+            << QByteArray(R"({"business_name":"","description":null,"phone":"+256 700 000 001","whatsapp":null,"email":"amina@example.com","website":null,"address":null})")
+            << QByteArray(R"({"business_type":"Clothing Store","category":"Fashion & Apparel","delivery_areas":null})");
+        QTest::newRow("a day: the whole week with one time pair")
+            << "day" << QByteArray("Clothing Store") << main
+            << QByteArray(R"({"business_type":"Clothing Store","category":"Fashion & Apparel","delivery_areas":"Kampala","opening_hours":{"mon":{"open":"10:00","close":"14:00"},"tue":{"open":"10:00","close":"14:00"},"wed":null,"thu":null,"fri":null,"sat":{"open":"10:00","close":"14:00"},"sun":null}})");
+        QTest::newRow("a day toggled back: unchanged") << "day twice" << QByteArray("Clothing Store") << main << typeAndAreas;
+        QTest::newRow("a type the table lacks is kept without category")
+            << "nothing" << QByteArray("Space Agency") << main
+            << QByteArray(R"({"business_type":"Space Agency","category":null,"delivery_areas":"Kampala"})");
+    }
+
+    void eachKindOfChangeWritesItsColumns()
+    {
+        QFETCH(QString, change);
+        QFETCH(QByteArray, typeStored);
+        QFETCH(QByteArray, mainBody);
+        QFETCH(QByteArray, extrasBody);
+
+        Sheet s(storedRow(typeStored.constData()));
+        BusinessEditor *editor = s.open();
+        QVERIFY(editor);
+        if (change == QLatin1String("phone"))
+            editor->setField(QStringLiteral("phone"), QStringLiteral(" +256 711 111 111 "));
+        if (change == QLatin1String("clear")) {
+            for (const char *key : {"name", "description", "address", "delivery"})
+                editor->setField(QString::fromLatin1(key), QStringLiteral("  "));
+        }
+        if (change.startsWith(QLatin1String("day")))
+            editor->extras()->toggleDay(QStringLiteral("tue"));
+        if (change == QLatin1String("day twice"))
+            editor->extras()->toggleDay(QStringLiteral("tue"));
+
+        QVERIFY(s.f.view.click(QStringLiteral("saveBusinessButton")));
+        QVERIFY(QTest::qWaitFor([&] { return s.result.has_value(); }));
+        QCOMPARE(*s.result, true);
+        QCOMPARE(s.writes(), (QStringList{"PATCH /rest/v1/businesses?id=eq.d1", "PATCH /rest/v1/businesses?id=eq.d1"}));
+        QCOMPARE(sentBody(s.f.backend.fake().requests()[1]), mainBody);
+        QCOMPARE(sentBody(s.f.backend.fake().requests()[2]), extrasBody);
+        QCOMPARE(s.f.context.messages()->current().text, QStringLiteral("Business updated ✓"));
+    }
+
+    void aPickedPhotoIsStoredAfterTheExtras()
+    {
+        Sheet s;
+        BusinessEditor *editor = s.open();
+        QVERIFY(editor);
+        s.f.platform.filePanels().files = {{QStringLiteral("/tmp/new.jpg"), QStringLiteral("new.jpg"), "jpeg-bytes"}};
+        editor->extras()->pickPhoto();
+        QVERIFY(QTest::qWaitFor([&] { return editor->photoLabel() == QStringLiteral("New photo selected ✓"); }));
+        editor->save();
+        QVERIFY(QTest::qWaitFor([&] { return s.result.has_value(); }));
+        QCOMPARE(s.writes(), (QStringList{"PATCH /rest/v1/businesses?id=eq.d1", "PATCH /rest/v1/businesses?id=eq.d1",
+                                          "POST /storage/v1/object/product-images/owner-1/biz-d1-1700000000123.jpg",
+                                          "POST /rest/v1/business_images", "PATCH /rest/v1/businesses?id=eq.d1"}));
+    }
+
+    void aFailedSaveKeepsTheSheetAndWhatWasTyped()
+    {
+        Sheet s;
+        BusinessEditor *editor = s.open();
+        QVERIFY(editor);
+        s.failWrites = true;
+        editor->setField(QStringLiteral("phone"), QStringLiteral("+256 722"));
+        editor->save();
+        // Busy, and still open, while the main update is on its way.
+        QVERIFY(editor->busy());
+        QVERIFY(s.f.view.find(QStringLiteral("saveBusinessButton")));
+        QVERIFY(QTest::qWaitFor([&] { return s.f.context.messages()->shown(); }));
+        QVERIFY(s.f.context.messages()->current().text.startsWith(QStringLiteral("Could not save: ")));
+        QVERIFY(s.f.context.messages()->current().text.contains(QStringLiteral("disk full")));
+        QVERIFY(!s.result.has_value());
+        QVERIFY(!editor->busy());
+        QCOMPARE(editor->field(QStringLiteral("phone")), QStringLiteral("+256 722"));
+        QCOMPARE(s.writes().size(), 1);
+
+        // Trying again once the service answers closes the sheet.
+        s.failWrites = false;
+        editor->save();
+        QVERIFY(QTest::qWaitFor([&] { return s.result.has_value(); }));
+        QCOMPARE(*s.result, true);
+    }
+
+    void dismissingSavesNothing()
+    {
+        Sheet s;
+        BusinessEditor *editor = s.open();
+        QVERIFY(editor);
+        s.f.platform.filePanels().files = {{QStringLiteral("/tmp/new.jpg"), QStringLiteral("new.jpg"), "jpeg-bytes"}};
+        editor->extras()->pickPhoto();
+        QVERIFY(QTest::qWaitFor([&] { return editor->extras()->photoPicked(); }));
+        QTest::keyClick(static_cast<QWindow *>(s.f.view.window()), Qt::Key_Escape);
+        QVERIFY(QTest::qWaitFor([&] { return s.result.has_value(); }));
+        QCOMPARE(*s.result, false);
+        QVERIFY(s.writes().isEmpty());
+    }
+
+    void deletingNeedsTheTypedWord_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("deletes");
+        QTest::newRow("lower case") << "delete" << false;
+        QTest::newRow("another character") << "DELETE!" << false;
+        QTest::newRow("nothing") << "" << false;
+        QTest::newRow("spaces around") << "  DELETE " << true;
+    }
+
+    void deletingNeedsTheTypedWord()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, deletes);
+
+        Sheet s;
+        BusinessEditor *editor = s.open();
+        QVERIFY(editor);
+        QVERIFY(s.f.view.click(QStringLiteral("deleteBusinessButton")));
+        QVERIFY(QTest::qWaitFor([&] { return s.f.view.find(QStringLiteral("deleteConfirmField")) != nullptr; }));
+        s.f.view.settle(300);
+        QVERIFY(s.f.view.type(QStringLiteral("deleteConfirmField"), typed));
+        QVERIFY(s.f.view.click(QStringLiteral("deleteConfirmButton")));
+        QVERIFY(QTest::qWaitFor([&] { return s.f.view.find(QStringLiteral("deleteConfirmField")) == nullptr; }));
+        s.f.view.settle(50);
+        if (!deletes) {
+            QVERIFY(s.writes().isEmpty());
+            QVERIFY(!s.result.has_value());
+            QVERIFY(s.f.view.find(QStringLiteral("saveBusinessButton")));
+            return;
+        }
+        QVERIFY(QTest::qWaitFor([&] { return s.result.has_value(); }));
+        QCOMPARE(*s.result, false);
+        QCOMPARE(s.writes(), QStringList{"DELETE /rest/v1/businesses?id=eq.d1"});
+        QCOMPARE(s.f.router.location(), QStringLiteral("/businesses"));
+        QCOMPARE(s.f.context.messages()->current().text, QStringLiteral("Business deleted — your account is untouched."));
+    }
+
+    void aFailedDeleteKeepsTheSheet()
+    {
+        Sheet s;
+        BusinessEditor *editor = s.open();
+        QVERIFY(editor);
+        s.failWrites = true;
+        QVERIFY(s.f.view.click(QStringLiteral("deleteBusinessButton")));
+        QVERIFY(QTest::qWaitFor([&] { return s.f.view.find(QStringLiteral("deleteConfirmField")) != nullptr; }));
+        s.f.view.settle(300);
+        QVERIFY(s.f.view.type(QStringLiteral("deleteConfirmField"), QStringLiteral("DELETE")));
+        QVERIFY(s.f.view.click(QStringLiteral("deleteConfirmButton")));
+        QVERIFY(QTest::qWaitFor([&] { return s.f.context.messages()->shown(); }));
+        QVERIFY(s.f.context.messages()->current().text.startsWith(QStringLiteral("Could not delete: ")));
+        QVERIFY(!s.result.has_value());
+        QVERIFY(s.f.view.find(QStringLiteral("saveBusinessButton")));
+    }
+
+    void saveAndDeleteReloadWhatShowsTheBusiness_data()
+    {
+        QTest::addColumn<bool>("remove");
+        QTest::newRow("save") << false;
+        QTest::newRow("delete") << true;
+    }
+
+    void saveAndDeleteReloadWhatShowsTheBusiness()
+    {
+        QFETCH(bool, remove);
+        Sheet s;
+        const auto readAll = [&] {
+            test::runTask(s.f.container.readFuture(businesses::businessesFeedProvider));
+            test::runTask(s.f.container.readFuture(businesses::myBusinessesProvider));
+            test::runTask(s.f.container.readFuture(businesses::businessDetailProvider(QStringLiteral("d1"))));
+        };
+        const auto reads = [&] {
+            int count = 0;
+            for (const HttpRequest &request : s.f.backend.fake().requests())
+                count += request.method == "GET" && sentQuery(request).contains(QLatin1String("business_images")) ? 1 : 0;
+            return count;
+        };
+        readAll();
+        QCOMPARE(reads(), 3);
+        BusinessEditor *editor = s.open();
+        QVERIFY(editor);
+        if (remove) {
+            QVERIFY(s.f.view.click(QStringLiteral("deleteBusinessButton")));
+            QVERIFY(QTest::qWaitFor([&] { return s.f.view.find(QStringLiteral("deleteConfirmField")) != nullptr; }));
+            s.f.view.settle(300);
+            QVERIFY(s.f.view.type(QStringLiteral("deleteConfirmField"), QStringLiteral("DELETE")));
+            QVERIFY(s.f.view.click(QStringLiteral("deleteConfirmButton")));
+        } else {
+            editor->save();
+        }
+        QVERIFY(QTest::qWaitFor([&] { return s.result.has_value(); }));
+        readAll();
+        QCOMPARE(reads(), 6);
+    }
+
+    void aBusinessThatCannotBeLoadedOpensNothing_data()
+    {
+        QTest::addColumn<bool>("missing");
+        QTest::newRow("missing") << true;
+        QTest::newRow("request failed") << false;
+    }
+
+    void aBusinessThatCannotBeLoadedOpensNothing()
+    {
+        QFETCH(bool, missing);
+        Sheet s(missing ? Json(nullptr) : storedRow());
+        if (!missing)
+            s.f.backend.fake().respond({500, {}, R"({"message":"down","code":"XX000"})"});
+        s.task = Sheet::run(&s);
+        QVERIFY(QTest::qWaitFor([&] { return s.result.has_value(); }));
+        QCOMPARE(*s.result, false);
+        QVERIFY(!s.f.view.find(QStringLiteral("saveBusinessButton")));
+        QVERIFY(!s.f.context.messages()->shown());
+    }
+};
+
+QTEST_MAIN(TestBusinessEditSheet)
+#include "tst_business_edit_sheet.moc"
