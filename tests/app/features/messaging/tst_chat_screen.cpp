@@ -235,6 +235,11 @@ private slots:
         QCOMPARE(s.inEntry("m4", "chatStatusIcon")->property("name").toString(), QStringLiteral("done"));
         // Own bubbles on the right, the other's on the left.
         QVERIFY(s.inEntry("m4", "chatBubble")->x() > s.inEntry("m3", "chatBubble")->x());
+        // Without a name the avatar shows "U"; the title opens the other user's page.
+        s.state->setOtherUserName(QString());
+        QCOMPARE(s.f.view.textOf(QStringLiteral("chatAvatarInitial")), QStringLiteral("U"));
+        QVERIFY(s.f.view.click(QStringLiteral("chatTitle")));
+        QTRY_COMPARE(s.f.router.location(), QStringLiteral("/seller/u2"));
     }
 
     // A receipt read by the other side changes the row in place and marks read once: the same
