@@ -187,12 +187,18 @@ private slots:
         QTRY_COMPARE(f.currentUserId(), BrianId);
         QTRY_VERIFY(f.view.find(QStringLiteral("mainScaffold")));
         QVERIFY(f.counter->waitIdle());
-        // The password grant, then the profile row made sure of; the shell adds nothing (the home tab
-        // under it asks for its feed meanwhile).
-        QStringList signIn = f.counter->take();
-        signIn = signIn.filter(QRegularExpression(QStringLiteral("^[A-Z]+ (auth/|profiles)")));
-        QCOMPARE(signIn, QStringList({QStringLiteral("POST auth/v1/token?grant_type=password"),
-                                      QStringLiteral("POST profiles?on_conflict=id")}));
+        // The password grant, then the profile row made sure of; meanwhile the shell's unread badge
+        // counts once and then follows the messages table (its snapshot after the join), and the home
+        // tab under it asks for its feed (its own test lists those).
+        QStringList sent = f.counter->take();
+        QCOMPARE(sent.value(0), QStringLiteral("POST auth/v1/token?grant_type=password"));
+        sent = sent.filter(QRegularExpression(QStringLiteral("^[A-Z]+ (auth/|profiles|messages)")));
+        sent.sort();
+        QCOMPARE(sent, QStringList({QStringLiteral("GET messages?select=*"),
+                                    QStringLiteral("GET messages?select=id&sender_id=neq.") + BrianId
+                                        + QStringLiteral("&status=neq.read"),
+                                    QStringLiteral("POST auth/v1/token?grant_type=password"),
+                                    QStringLiteral("POST profiles?on_conflict=id")}));
     }
 
     void scaffoldLoadsAndRevisitsWithoutRequests()
@@ -204,13 +210,16 @@ private slots:
         QVERIFY(f.counter->waitIdle());
         f.counter->take();
 
-        // The home tab asks for its feed (its own test lists the requests); the badge and banner have
-        // no source yet.
+        // The home tab asks for its feed (its own test lists the requests) and the banner has no
+        // source yet; the unread badge counts once and follows the messages table.
         f.router.go(QStringLiteral("/home"));
         QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
         QTRY_VERIFY(f.view.find(QStringLiteral("mainScaffold")));
         QVERIFY(f.counter->waitIdle());
-        QVERIFY(!f.counter->take().isEmpty());
+        const QStringList shell = f.counter->take();
+        QVERIFY(shell.contains(QStringLiteral("GET messages?select=id&sender_id=neq.") + BrianId
+                               + QStringLiteral("&status=neq.read")));
+        QVERIFY(shell.contains(QStringLiteral("GET messages?select=*")));
 
         // Another tab and back, then a page above the shell and back.
         for (const char *away : {"/search", "/terms"}) {

@@ -22,6 +22,8 @@ FakeBackend::FakeBackend(std::optional<QString> signedInUserId, QString email)
     backend::BackendDependencies deps;
     deps.transport = m_transport;
     deps.sessionStorage = m_storage;
+    deps.realtimeOptions.socketFactory = m_realtime.socketFactory();
+    deps.realtimeOptions.timers = m_timers;
     m_client = std::make_unique<backend::BackendClient>(config, std::move(deps));
     runTask(m_client->start());
 }

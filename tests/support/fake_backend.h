@@ -10,9 +10,12 @@
 //
 // The session is restored from the in-memory secure store at start and expires in an hour, so no
 // refresh request is ever sent. Service base: https://abcdefghijklmnop.supabase.co.
+// The realtime connection runs over a scripted server (realtime(); nothing opens until a test
+// accepts a connection) with timers moved on by hand (realtimeTimers()).
 
 #include "core/backend/backend_client.h"
 #include "core/backend/session_storage.h"
+#include "support/fake_realtime.h"
 #include "support/fake_transport.h"
 
 #include <QString>
@@ -32,6 +35,8 @@ public:
     backend::BackendClient &client() { return *m_client; }
     FakeTransport &fake() { return *m_transport; }
     backend::MemorySessionStorage &storage() { return *m_storage; }
+    FakeRealtimeServer &realtime() { return m_realtime; }
+    FakeTimers &realtimeTimers() { return *m_timers; }
 
     static QString baseUrl() { return QStringLiteral("https://abcdefghijklmnop.supabase.co"); }
     // base + "/rest/v1/" + table, the address of a REST table.
@@ -40,6 +45,8 @@ public:
     static QString storageBase();
 
 private:
+    FakeRealtimeServer m_realtime;
+    std::shared_ptr<FakeTimers> m_timers = std::make_shared<FakeTimers>();
     std::shared_ptr<FakeTransport> m_transport;
     std::shared_ptr<backend::MemorySessionStorage> m_storage;
     std::unique_ptr<backend::BackendClient> m_client;

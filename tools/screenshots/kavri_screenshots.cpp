@@ -20,7 +20,13 @@
 #include "core/ui/app_context.h"
 #include "shared/widgets/business_edit_sheet.h"
 
+#include "core/backend/network_transport.h"
+#include "core/backend/session_storage.h"
+#include "data/repositories/storage_repository.h"
+
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QCoroTimer>
 #include <QDir>
 #include <QQuickItem>
@@ -76,6 +82,102 @@ void shoot(const QString &folder, const QString &name)
 QCoro::Task<void> settle(std::chrono::milliseconds time)
 {
     co_await QCoro::sleepFor(time);
+}
+
+// Made outside the coroutine: g++ 12 mis-compiles braced JSON with literals inside one.
+kavri::backend::Json pictureRow(const QString &conversation, const QString &sender, const QString &object)
+{
+    return kavri::backend::Json{{"conversation_id", conversation.toStdString()}, {"sender_id", sender.toStdString()},
+                                {"message_type", "image"},                       {"content", ""},
+                                {"attachment_url", object.toStdString()},        {"status", "sent"}};
+}
+
+// A plain picture as the picker would hand it over.
+kavri::platform::PickedFile demoPicture()
+{
+    QImage image(600, 400, QImage::Format_RGB32);
+    image.fill(QColor(0x2e, 0x7d, 0x6b));
+    const QString path = QDir::temp().filePath(QStringLiteral("kavri-chat-picture.jpg"));
+    image.save(path, "JPG");
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return kavri::platform::PickedFile{path, QStringLiteral("picture.jpg"), file.readAll()};
+}
+
+kavri::backend::Json typingPayload(const QString &user)
+{
+    return kavri::backend::Json{{"user_id", user.toStdString()}, {"is_typing", true}};
+}
+
+// David's chat with Amina: bubbles, receipts and the day separator; then Amina, on a client of her
+// own, types and sends a picture (removed again afterwards, so the demo data stays as it was).
+QCoro::Task<void> chatScenes(QString folder)
+{
+    auto &container = kavri::app::rootContainer();
+    auto &router = kavri::router::appRouter();
+    const QString conversation = QStringLiteral("e0000000-0000-4000-8000-000000000001");
+    const QString amina = QStringLiteral("00000000-0000-4000-8000-000000000002");
+    router.push(QStringLiteral("/chat/") + conversation,
+                QVariantMap{{QStringLiteral("otherUserId"), amina}, {QStringLiteral("otherUserName"), QStringLiteral("Amina Nakato")}});
+    co_await settle(1500ms);
+    shoot(folder, QStringLiteral("chat-light"));
+
+    kavri::backend::BackendDependencies deps;
+    deps.transport = std::make_shared<kavri::backend::NetworkTransport>();
+    deps.sessionStorage = std::make_shared<kavri::backend::MemorySessionStorage>();
+    // Kept until the program ends: its network objects are released on later turns of the loop.
+    auto &other = *new kavri::backend::BackendClient(kavri::backend::BackendConfig::fromBuild(), std::move(deps));
+    QString pictureMessage;
+    try {
+        co_await other.start();
+        co_await other.auth().signInWithPassword(QStringLiteral("amina@kavri.local"), QStringLiteral("amina-demo-2026"));
+        auto typing = other.realtime().channel(QStringLiteral("typing:") + conversation,
+                                               kavri::backend::ChannelOptions{QString(), true});
+        auto joined = std::make_shared<bool>(false);
+        typing->subscribe([joined](kavri::backend::ChannelStatus status, const QString &) {
+            *joined = status == kavri::backend::ChannelStatus::subscribed;
+        });
+        for (int i = 0; i < 100 && !*joined; ++i)
+            co_await settle(50ms);
+        const QString object =
+            co_await kavri::data::StorageRepository(other).uploadChatMedia(amina, demoPicture());
+        const kavri::backend::Json row =
+            co_await other.from(QStringLiteral("messages"))
+                .insert(pictureRow(conversation, amina, object))
+                .select(QStringLiteral("id"))
+                .single();
+        pictureMessage = QString::fromStdString(row["id"].get<std::string>());
+        typing->track(typingPayload(amina));
+        co_await settle(2000ms);
+        shoot(folder, QStringLiteral("chat-picture-typing"));
+
+        co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::dark);
+        co_await settle(600ms);
+        shoot(folder, QStringLiteral("chat-dark"));
+        co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::light);
+
+        co_await container.read(kavri::i18n::localeProvider.notifier).set(QString::fromLatin1("ar"));
+        co_await settle(600ms);
+        shoot(folder, QStringLiteral("chat-arabic"));
+        co_await container.read(kavri::i18n::localeProvider.notifier).set(QString::fromLatin1("en"));
+        typing->untrack();
+        other.realtime().removeChannel(typing);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "chat scenes: %s\n", e.what());
+        ++failures;
+    }
+    if (!pictureMessage.isEmpty()) {
+        try {
+            co_await other.from(QStringLiteral("messages"))
+                .deleteRows()
+                .eq(QStringLiteral("id"), pictureMessage.toStdString())
+                .execute();
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "chat scenes: the picture message stays: %s\n", e.what());
+        }
+    }
+    router.go(QStringLiteral("/home"));
+    co_await settle(300ms);
 }
 
 QQuickItem *findItem(const QString &name)
@@ -264,6 +366,7 @@ QCoro::Task<void> run(Options options)
 
     co_await homeScenes(folder);
     co_await searchScenes(folder);
+    co_await chatScenes(folder);
 
     co_await businessScenes(folder);
 
@@ -348,7 +451,7 @@ int main(int argc, char **argv)
     QObject::connect(mainWindow.engineView(), &kavri::engine::EngineView::started, &mainWindow,
                      [options] { run(options); });
     // Never hang a script.
-    QTimer::singleShot(60000, [] {
+    QTimer::singleShot(120000, [] {
         std::fprintf(stderr, "screenshots timed out\n");
         QCoreApplication::exit(1);
     });

@@ -75,6 +75,9 @@ public:
         : m_timer(new QTimer())
     {
         m_timer->setSingleShot(true);
+        // Coarse timers may fire 5% early; a typing indicator withdrawn at 2.85 s instead of 3 s
+        // is visibly wrong.
+        m_timer->setTimerType(Qt::PreciseTimer);
         QObject::connect(m_timer, &QTimer::timeout, m_timer, std::move(action));
         m_timer->start(ms);
     }

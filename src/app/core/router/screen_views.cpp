@@ -20,6 +20,7 @@ const QHash<QString, QUrl> &views()
         {QStringLiteral("SimpleLoginScreen"), moduleFile("features/auth/screens/SimpleLoginScreen.qml")},
         {QStringLiteral("TermsScreen"), moduleFile("features/legal/screens/TermsScreen.qml")},
         {QStringLiteral("PrivacyPolicyScreen"), moduleFile("features/legal/screens/PrivacyPolicyScreen.qml")},
+        {QStringLiteral("ChatScreen"), moduleFile("features/messaging/screens/ChatScreen.qml")},
         {QStringLiteral("SellerAnalyticsScreen"), moduleFile("features/analytics/screens/SellerAnalyticsScreen.qml")},
         {QStringLiteral("CreateBusinessScreen"), moduleFile("features/businesses/screens/CreateBusinessScreen.qml")},
         {QStringLiteral("AdsDashboardScreen"), moduleFile("features/ads/screens/AdsDashboardScreen.qml")},

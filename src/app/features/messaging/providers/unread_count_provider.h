@@ -1,18 +1,12 @@
 #pragma once
 
-// The number of unread chat messages for the inbox badge. Until chat is part of the program it
-// reports none.
+// The number of unread chat messages for the inbox badge: the other side's messages not yet read,
+// counted once by a query and then over the whole `messages` table's row stream.
 
 #include "core/state/state.h"
 
 namespace kavri::messaging {
 
-inline const state::StreamProvider<int> unreadCountProvider{
-    QStringLiteral("unreadCountProvider"),
-    [](state::Ref &, state::StreamSink<int> sink) {
-        sink.add(0);
-        sink.close();
-    },
-    {.userScoped = true}};
+extern const state::StreamProvider<int> unreadCountProvider;
 
 } // namespace kavri::messaging
