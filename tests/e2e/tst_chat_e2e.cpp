@@ -96,7 +96,8 @@ struct Side
     {
         QQuickWindow *window = f.view.root()->window();
         window->requestActivate();
-        QTest::qWaitForWindowActive(window);
+        // Offscreen windows may never report active; typed keys reach the focus item either way.
+        (void)QTest::qWaitForWindowActive(window);
     }
 
     void type(const QString &text)
