@@ -1,7 +1,7 @@
 // The home feed against the local backend, as the demo buyer David in Kampala: the four sections
-// from the demo data, the requests of the first load and none of the feed's on a later visit (the
-// hearts of cards made anew look their listing up again), and the category chips narrowing the lists
-// down to an empty category's texts.
+// from the demo data, the requests of the first load (each shown product's heart asked once) and none
+// at all on a later visit (the hearts of cards made anew read the kept states), and the category
+// chips narrowing the lists down to an empty category's texts.
 
 #include "core/providers/auth_providers.h"
 #include "features/home/providers/home_provider.h"
@@ -10,6 +10,7 @@
 
 #include <QQuickItem>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 using namespace kavri;
@@ -34,14 +35,34 @@ QStringList shapes(const QStringList &lines)
     return out;
 }
 
-// The feed's own requests: without the look-ups each card's heart makes of its one listing.
-QStringList feedShapes(const QStringList &lines)
+const QRegularExpression &heartLookUp()
 {
     static const QRegularExpression heart(QStringLiteral("^GET favorites\\?user_id=eq\\.[^&]+&entity_type=eq\\.product"
-                                                         "&entity_id=eq\\."));
+                                                         "&entity_id=eq\\.(.+)$"));
+    return heart;
+}
+
+// The feed's own requests: without the look-ups of the cards' hearts, nor the shell's unread count
+// (its own test lists those).
+QStringList feedShapes(const QStringList &lines)
+{
     QStringList out = shapes(lines);
-    out.removeIf([](const QString &line) { return heart.match(line).hasMatch(); });
+    out.removeIf([](const QString &line) {
+        return heartLookUp().match(line).hasMatch() || line.startsWith(QLatin1String("GET messages?"));
+    });
     return out;
+}
+
+// The products whose hearts were looked up, in the order asked.
+QStringList heartIds(const QStringList &lines)
+{
+    QStringList ids;
+    for (const QString &line : shapes(lines)) {
+        const QRegularExpressionMatch match = heartLookUp().match(line);
+        if (match.hasMatch())
+            ids << match.captured(1);
+    }
+    return ids;
 }
 
 // The demo rows' ids by their short names: "a0000000-0000-4000-8000-000000000016" is "a16".
@@ -139,14 +160,20 @@ private slots:
                            "POST rpc/user_interest_categories",
                        }));
 
-        // Another tab and back, a page above the shell and back: the lists are kept.
+        // The row cards' hearts: each product asked once, also when two rows show it.
+        const QStringList hearts = heartIds(sent);
+        QVERIFY(!hearts.isEmpty());
+        QCOMPARE(QSet<QString>(hearts.begin(), hearts.end()).size(), hearts.size());
+
+        // Another tab and back, a page above the shell and back: the lists and the hearts' states are
+        // kept, so nothing at all is sent.
         for (const char *away : {"/search", "/terms"}) {
             h.f.router.go(QString::fromLatin1(away));
             QTRY_COMPARE(h.f.router.location(), QString::fromLatin1(away));
             h.f.router.go(QStringLiteral("/home"));
             QTRY_VERIFY(h.filled());
             QVERIFY(h.f.counter->waitIdle());
-            QCOMPARE(feedShapes(h.f.counter->take()), QStringList());
+            QCOMPARE(h.f.counter->take(), QStringList());
         }
     }
 

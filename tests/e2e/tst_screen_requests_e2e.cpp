@@ -228,11 +228,8 @@ private slots:
             f.router.go(QStringLiteral("/home"));
             QTRY_VERIFY(f.view.find(QStringLiteral("mainScaffold")));
             QVERIFY(f.counter->waitIdle());
-            // The feed is kept; only the hearts of the cards made anew look their state up.
-            const QStringList again = f.counter->take();
-            QCOMPARE(again.filter(QRegularExpression(QStringLiteral("^GET favorites\\?select=\\*&user_id=eq\\.[^&]+"
-                                                                    "&entity_type=eq\\.product&entity_id=eq\\."))),
-                     again);
+            // The feed and the hearts' states are kept: nothing is sent.
+            QCOMPARE(f.counter->take(), QStringList());
         }
     }
 };

@@ -1,13 +1,18 @@
 // The save heart of a product card: its one look-up, the optimistic flip with the store or removal of
 // the favourite, the heart put back on failure, taps ignored while its request runs, the saved list
-// reloaded after a stored change, and a guest's tap.
+// reloaded after a stored change, and a guest's tap. A card of a product shown before asks nothing
+// (the kept state), another user asks again, and the built-in samples carry no heart.
 
+#include "features/home/providers/home_provider.h"
 #include "features/saved/providers/saved_listings_provider.h"
 #include "support/app_fixture.h"
+#include "support/async.h"
 #include "support/counting_transport.h"
 
 #include <QQuickItem>
 #include <QTest>
+
+#include <functional>
 
 using kavri::backend::HttpRequest;
 using kavri::backend::HttpResponse;
@@ -72,14 +77,26 @@ struct HeartFixture : AppFixture
         backend.fake().setDelay([](const HttpRequest &) { return 40; });
     }
 
-    bool load()
+    static Product sofa()
     {
         Product::Fields fields;
         fields.id = QStringLiteral("p1");
         fields.title = QStringLiteral("Sofa");
         fields.images = {QStringLiteral("file:///sofa.jpg")};
-        return view.load(QStringLiteral("features/listings/widgets/ProductCard.qml"),
-                         {{QStringLiteral("product"), QVariant::fromValue(Product(fields))}});
+        return Product(fields);
+    }
+    bool load(const Product &product = sofa())
+    {
+        card = view.load(QStringLiteral("features/listings/widgets/ProductCard.qml"),
+                         {{QStringLiteral("product"), QVariant::fromValue(product)}});
+        return card != nullptr;
+    }
+    // The card goes (as a row's delegate does when home is left) and a new one is made.
+    bool makeAgain()
+    {
+        delete card;
+        card = nullptr;
+        return load();
     }
     QStringList sent()
     {
@@ -97,6 +114,7 @@ struct HeartFixture : AppFixture
     void tap() { QVERIFY(view.click(QStringLiteral("wishlistButton"))); }
 
     FavoritesTable table;
+    QQuickItem *card = nullptr;
 };
 
 } // namespace
@@ -203,6 +221,128 @@ private slots:
         f.view.settle(300);
         QVERIFY(!f.saved());
         QVERIFY(!f.table.stored);
+    }
+
+    // A card made again for a product shown before shows the kept state without a request: the
+    // state looked up, or the one a stored tap left. A failed look-up or a refused tap keeps nothing
+    // new.
+    void aCardMadeAgainAsksNothing_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<bool>("lookUpFails");
+        QTest::addColumn<QString>("tap"); // "", "stored" or "refused"
+        QTest::addColumn<QStringList>("sentAgain");
+        QTest::addColumn<bool>("savedAgain");
+        QTest::newRow("saved") << true << false << "" << QStringList() << true;
+        QTest::newRow("not saved") << false << false << "" << QStringList() << false;
+        QTest::newRow("failed look-up: asked again") << true << true << "" << QStringList{kLookup} << true;
+        QTest::newRow("stored tap saves") << false << false << "stored" << QStringList() << true;
+        QTest::newRow("stored tap removes") << true << false << "stored" << QStringList() << false;
+        QTest::newRow("refused tap") << false << false << "refused" << QStringList() << false;
+    }
+    void aCardMadeAgainAsksNothing()
+    {
+        QFETCH(bool, stored);
+        QFETCH(bool, lookUpFails);
+        QFETCH(QString, tap);
+        QFETCH(QStringList, sentAgain);
+        QFETCH(bool, savedAgain);
+        HeartFixture f(QStringLiteral("user-1"), stored);
+        f.table.unreachable = lookUpFails;
+        QVERIFY(f.load());
+        f.view.settle(300);
+        f.table.unreachable = false;
+        if (!tap.isEmpty()) {
+            f.table.refuse = tap == QLatin1String("refused");
+            f.tap();
+            f.view.settle(300);
+            f.table.refuse = false;
+        }
+        f.forget();
+
+        QVERIFY(f.makeAgain());
+        f.view.settle(300);
+        QCOMPARE(f.sent(), sentAgain);
+        QCOMPARE(f.saved(), savedAgain);
+        QCOMPARE(f.table.stored, savedAgain);
+    }
+
+    // Two cards of one product shown together share one look-up; afterwards each holds its own heart.
+    void twoCardsOfOneProduct()
+    {
+        HeartFixture f;
+        QVERIFY(f.view.loadText("import QtQuick\nimport Kavri\nRow {\n  required property var record\n"
+                                "  ProductCard { product: parent.record }\n  ProductCard { product: parent.record }\n}\n",
+                                {{QStringLiteral("record"), QVariant::fromValue(HeartFixture::sofa())}}));
+        QList<QQuickItem *> hearts;
+        const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+            if (item->objectName() == QLatin1String("wishlistButton"))
+                hearts.append(item);
+            for (QQuickItem *child : item->childItems())
+                collect(child);
+        };
+        collect(f.view.find(QStringLiteral("productCard"))->parentItem());
+        QCOMPARE(hearts.size(), 2);
+        f.view.settle(300);
+        QCOMPARE(f.sent(), QStringList{kLookup});
+
+        f.forget();
+        QVERIFY(f.view.clickAt(hearts[0]));
+        f.view.settle(300);
+        QCOMPARE(f.sent(), (QStringList{kLookup, kInsert}));
+        QVERIFY(hearts[0]->property("saved").toBool());
+        QVERIFY(!hearts[1]->property("saved").toBool());
+    }
+
+    // Another user's key empties a shown heart, which asks again for the new user; what the first user
+    // had kept is not shown to the second.
+    void anotherUserAsksAgain()
+    {
+        HeartFixture f(QStringLiteral("user-1"), true);
+        f.container.setUserKey(QStringLiteral("user-1"));
+        QVERIFY(f.load());
+        f.view.settle(300);
+        QVERIFY(f.saved());
+        f.forget();
+
+        f.table.stored = false;
+        f.container.setUserKey(QStringLiteral("user-2"));
+        QVERIFY(!f.saved());
+        f.view.settle(300);
+        QVERIFY(!f.saved());
+        QCOMPARE(f.sent(), QStringList{kLookup});
+
+        // The same key again (a token renewal) asks nothing; a card made again reads the new user's state.
+        f.container.setUserKey(QStringLiteral("user-2"));
+        QVERIFY(f.makeAgain());
+        f.view.settle(300);
+        QCOMPARE(f.sent(), QStringList{kLookup});
+        QVERIFY(!f.saved());
+    }
+
+    // The built-in samples (the feed's fall-back when the backend fails) have no row: no heart, so
+    // nothing is asked or stored for them. A backend row with a sample's id keeps its heart.
+    void samplesHaveNoHeart()
+    {
+        HeartFixture f;
+        f.table.unreachable = true;
+        const QList<Product> samples = kavri::test::runTask(f.container.readFuture(kavri::home::trendingProductsProvider));
+        QVERIFY(!samples.isEmpty());
+        QCOMPARE(samples.first().id(), QStringLiteral("p1"));
+        f.table.unreachable = false;
+        f.forget();
+
+        QVERIFY(f.load(samples.first()));
+        f.view.settle(300);
+        QVERIFY(f.view.find(QStringLiteral("productCard")));
+        QVERIFY(!f.view.find(QStringLiteral("wishlistButton")));
+        QVERIFY(f.sent().isEmpty());
+
+        delete f.card;
+        QVERIFY(f.load(HeartFixture::sofa()));
+        f.view.settle(300);
+        QVERIFY(f.view.find(QStringLiteral("wishlistButton")));
+        QCOMPARE(f.sent(), QStringList{kLookup});
     }
 
     void guestTapSaysSignInAndStaysEmpty()

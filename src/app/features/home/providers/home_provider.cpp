@@ -5,6 +5,7 @@
 #include "features/home/providers/location_provider.h"
 
 #include <QDateTime>
+#include <QHash>
 
 #include <exception>
 #include <utility>
@@ -34,6 +35,13 @@ struct SampleProduct
     double sellerRating;
 };
 
+// Each built sample's id with its creation time: a backend row may share an id, never also the moment.
+QHash<QString, QDateTime> &builtSamples()
+{
+    static QHash<QString, QDateTime> samples;
+    return samples;
+}
+
 QList<Product> buildProducts(const QList<SampleProduct> &rows, int pictureWidth, int pictureHeight)
 {
     // Ages count from the moment the list is built, so the cards' ages grow as time passes.
@@ -54,6 +62,7 @@ QList<Product> buildProducts(const QList<SampleProduct> &rows, int pictureWidth,
         fields.sellerName = QString::fromUtf8(row.sellerName);
         fields.sellerVerificationLevel = row.sellerLevel;
         fields.sellerRating = row.sellerRating;
+        builtSamples().insert(fields.id, fields.createdAt);
         products.append(Product(std::move(fields)));
     }
     return products;
@@ -274,6 +283,12 @@ void retryFailedCategories(state::ProviderContainer &container)
     const auto categories = container.read(categoriesProvider);
     if (!categories.isLoading() && categories.hasError())
         container.invalidate(categoriesProvider);
+}
+
+bool isSampleProduct(const data::Product &product)
+{
+    const auto sample = builtSamples().constFind(product.id());
+    return sample != builtSamples().constEnd() && *sample == product.createdAt();
 }
 
 } // namespace kavri::home

@@ -51,4 +51,7 @@ void retryFailedCategories(state::ProviderContainer &container);
 // The country of a place label: the text after its last comma, trimmed; none without a comma.
 std::optional<QString> countryOfLabel(const std::optional<QString> &label);
 
+// Whether `product` is one of the built-in samples, which have no row in the backend.
+bool isSampleProduct(const data::Product &product);
+
 } // namespace kavri::home

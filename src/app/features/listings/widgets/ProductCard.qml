@@ -117,11 +117,18 @@ AbstractButton {
             label: "Featured"
             color: AppContext.theme.success
         }
-        WishlistButton {
-            anchors.top: parent.top
-            anchors.right: parent.right
-            anchors.margins: 8
-            productId: card.product.id
+        // The built-in samples have no row to save: no heart, so no look-up and no stray favourite.
+        Repeater {
+            model: ListingCards.savable(card.product) ? [card.product.id] : []
+
+            WishlistButton {
+                required property string modelData
+
+                anchors.top: parent?.top
+                anchors.right: parent?.right
+                anchors.margins: 8
+                productId: modelData
+            }
         }
 
         Column {

@@ -1,6 +1,7 @@
 #include "features/listings/widgets/listing_cards.h"
 
 #include "data/models/record_format.h"
+#include "features/home/providers/home_provider.h"
 
 #include <QUrl>
 
@@ -52,6 +53,11 @@ QString CardTexts::serviceLocation(const QString &id)
     return under("/service/", id);
 }
 
+bool CardTexts::savable(const data::Product &product)
+{
+    return !home::isSampleProduct(product);
+}
+
 QString ListingCards::sellerLine(const QVariant &product) const
 {
     return CardTexts::sellerLine(product.value<data::Product>());
@@ -65,6 +71,11 @@ QString ListingCards::providerName(const QVariant &service) const
 QString ListingCards::ratingLine(const QVariant &service) const
 {
     return CardTexts::ratingLine(service.value<data::Service>());
+}
+
+bool ListingCards::savable(const QVariant &product) const
+{
+    return CardTexts::savable(product.value<data::Product>());
 }
 
 } // namespace kavri::listings

@@ -27,6 +27,8 @@ struct CardTexts
     static QString productLocation(const QString &id);
     static QString sellerLocation(const QString &sellerId);
     static QString serviceLocation(const QString &id);
+    // Whether the heart is shown: not on the built-in samples, which have no row to save.
+    static bool savable(const data::Product &product);
 };
 
 class ListingCards : public QObject
@@ -44,6 +46,7 @@ public:
     Q_INVOKABLE QString productLocation(const QString &id) const { return CardTexts::productLocation(id); }
     Q_INVOKABLE QString sellerLocation(const QString &id) const { return CardTexts::sellerLocation(id); }
     Q_INVOKABLE QString serviceLocation(const QString &id) const { return CardTexts::serviceLocation(id); }
+    Q_INVOKABLE bool savable(const QVariant &product) const;
 };
 
 } // namespace kavri::listings

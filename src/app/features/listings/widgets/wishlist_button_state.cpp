@@ -6,41 +6,27 @@
 #include "core/ui/message_bars.h"
 #include "features/home/providers/home_provider.h"
 #include "features/saved/providers/saved_listings_provider.h"
+#include "features/saved/providers/saved_state_provider.h"
 
 #include <memory>
 
 namespace kavri::listings {
 
 namespace {
-using Repository = std::shared_ptr<data::ProductsRepository>;
-
-Repository repositoryOf(state::ProviderContainer &container)
+// The outcome without the State: a guarded await must not sit inside a catch-all. A stored change
+// reloads the saved list and is kept for later cards even when this card has gone meanwhile.
+QCoro::Task<bool> toggleFavorite(state::ProviderContainer *container, QString productId, bool nowSaved)
 {
-    return container.read(home::productsRepositoryProvider);
-}
-
-// The outcomes without the State: a guarded await must not sit inside a catch-all.
-QCoro::Task<bool> isFavorited(Repository repository, QString productId)
-{
+    const QString userKey = container->userKey();
     try {
-        co_return co_await repository->isFavorited(productId);
-    } catch (...) {
-        qCInfo(lcFeatures) << "saved state unknown:" << failureText(std::current_exception());
-        co_return false;
-    }
-}
-
-// A stored change reloads the saved list even when the card has gone meanwhile.
-QCoro::Task<bool> toggleFavorite(state::ProviderContainer *container, Repository repository, QString productId)
-{
-    try {
-        co_await repository->toggleFavorite(productId);
-        container->invalidate(saved::savedListingsProvider);
-        co_return true;
+        co_await container->read(home::productsRepositoryProvider)->toggleFavorite(productId);
     } catch (...) {
         qCInfo(lcFeatures) << "favourite not stored:" << failureText(std::current_exception());
         co_return false;
     }
+    saved::rememberSaved(*container, userKey, productId, nowSaved);
+    container->invalidate(saved::savedListingsProvider);
+    co_return true;
 }
 } // namespace
 
@@ -56,6 +42,15 @@ void WishlistButtonState::setProductId(const QString &id)
 
 void WishlistButtonState::started()
 {
+    m_userWatch = container().listen(state::userKeyProvider, [this] { userChanged(); });
+    launch(lookUp());
+}
+
+void WishlistButtonState::userChanged()
+{
+    ++m_userTurn;
+    setBusy(false);
+    setSaved(false);
     launch(lookUp());
 }
 
@@ -75,16 +70,22 @@ QCoro::Task<void> WishlistButtonState::lookUp()
 {
     if (!container().read(currentUserProvider))
         co_return;
+    const int turn = m_userTurn;
     setBusy(true);
-    const bool saved = co_await guard(isFavorited(repositoryOf(container()), m_productId));
+    const bool saved = co_await guard(saved::savedStateOf(&container(), m_productId));
+    if (turn != m_userTurn)
+        co_return;
     setBusy(false);
     setSaved(saved);
 }
 
 QCoro::Task<void> WishlistButtonState::runToggle()
 {
+    const int turn = m_userTurn;
     setBusy(true);
-    const bool stored = co_await guard(toggleFavorite(&container(), repositoryOf(container()), m_productId));
+    const bool stored = co_await guard(toggleFavorite(&container(), m_productId, m_saved));
+    if (turn != m_userTurn)
+        co_return;
     setBusy(false);
     if (!stored)
         setSaved(!m_saved);

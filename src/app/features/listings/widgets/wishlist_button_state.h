@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/app_context.h"
+#include "core/state/state.h"
 #include "core/ui/screen_state.h"
 
 #include <QObject>
@@ -9,11 +10,13 @@
 
 namespace kavri::listings {
 
-// The save heart of a product card. Created with the card, it asks once whether the product is among
-// the user's favourites; a tap flips the heart at once and stores or removes the favourite, putting
-// the heart back when that fails. Taps while the heart's own request runs are ignored, so a look-up
-// and an insert never overlap. A guest's tap stores nothing: the heart stays empty and a bar says
-// why.
+// The save heart of a product card. Created with the card, it shows the product's kept saved state
+// (savedStateProvider: asked of the backend only the first time a product is shown to this user); a
+// tap flips the heart at once and stores or removes the favourite, putting the heart back when that
+// fails and keeping the stored state for cards made later. Each heart holds its own state meanwhile,
+// so another card of the same product already shown keeps what it showed. Taps while the heart's own
+// request runs are ignored, so a look-up and an insert never overlap. A guest's tap stores nothing:
+// the heart stays empty and a bar says why. Another signed-in user empties the heart and asks again.
 class WishlistButtonState : public kavri::ui::ScreenState
 {
     Q_OBJECT
@@ -42,6 +45,7 @@ protected:
     void started() override;
 
 private:
+    void userChanged();
     QCoro::Task<void> lookUp();
     QCoro::Task<void> runToggle();
     void setSaved(bool saved);
@@ -50,6 +54,9 @@ private:
     QString m_productId;
     bool m_saved = false;
     bool m_busy = false;
+    // Counts user changes: a request started under an earlier user leaves the heart alone.
+    int m_userTurn = 0;
+    state::ProviderSubscription m_userWatch;
 };
 
 } // namespace kavri::listings
