@@ -21,10 +21,16 @@ Page {
         id: scaffoldState
     }
 
-    // A tab screen is built anew on every visit.
+    // The serial of the tab page the loader holds.
+    property int shownTabSerial: 0
+
+    // A tab screen is built anew on every visit, and once per visit: while the scaffold is being
+    // built, both the first page value and the completion ask for it.
     function loadTab() {
-        if (scaffold.tab)
-            tabScreen.setSource(scaffold.tab.view, scaffold.tab.viewProperties());
+        if (!scaffold.tab || scaffold.tabSerial === scaffold.shownTabSerial)
+            return;
+        scaffold.shownTabSerial = scaffold.tabSerial;
+        tabScreen.setSource(scaffold.tab.view, scaffold.tab.viewProperties());
     }
 
     onTabSerialChanged: scaffold.loadTab()

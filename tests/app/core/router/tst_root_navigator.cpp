@@ -1,0 +1,184 @@
+// The root navigator as the program shows it: a page that stays on the stack keeps its screen, a new
+// shell builds its tab screen once, and pages covered by another page are hidden but keep their state.
+
+#include "support/app_fixture.h"
+
+#include <QMap>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QUrlQuery>
+
+using namespace kavri;
+using kavri::test::AppFixture;
+
+namespace {
+
+// The frame (page) of the root navigator at `index`, bottom first.
+QQuickItem *frameAt(AppFixture &f, int index)
+{
+    QVariant frame;
+    QMetaObject::invokeMethod(f.view.find(QStringLiteral("rootNavigator")), "frameAt", Q_RETURN_ARG(QVariant, frame),
+                              Q_ARG(QVariant, index));
+    return frame.value<QQuickItem *>();
+}
+
+bool navigatorBusy(AppFixture &f)
+{
+    return f.view.find(QStringLiteral("rootNavigator"))->property("busy").toBool();
+}
+
+// How many times each listing's heart asked whether it is saved: once per card built.
+QMap<QString, int> heartLookUps(AppFixture &f)
+{
+    QMap<QString, int> lookUps;
+    for (const auto &request : f.backend.fake().requests()) {
+        if (request.url.path().endsWith(QLatin1String("/favorites")))
+            ++lookUps[QUrlQuery(request.url).queryItemValue(QStringLiteral("entity_id"))];
+    }
+    return lookUps;
+}
+
+QQuickItem *findAny(QQuickItem *item, const QString &name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findAny(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestRootNavigator : public QObject
+{
+    Q_OBJECT
+private slots:
+    // A shell page built anew builds its tab screen once: every card of the feed asks once.
+    void newShellBuildsItsTabOnce_data()
+    {
+        QTest::addColumn<bool>("pushed");
+        QTest::newRow("go from a lone page") << false;
+        QTest::newRow("pushed above a page") << true;
+    }
+    void newShellBuildsItsTabOnce()
+    {
+        QFETCH(bool, pushed);
+        AppFixture f(QStringLiteral("user-1"));
+        f.router.go(QStringLiteral("/home"));
+        QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
+        QTRY_VERIFY(f.view.find(QStringLiteral("homeScreen")));
+        QTRY_VERIFY(!heartLookUps(f).isEmpty());
+        f.view.settle(200);
+
+        f.router.go(QStringLiteral("/terms"));
+        QTRY_VERIFY(!navigatorBusy(f));
+        f.backend.fake().clear();
+        if (pushed)
+            f.router.push(QStringLiteral("/home"));
+        else
+            f.router.go(QStringLiteral("/home"));
+        QTRY_VERIFY(!navigatorBusy(f));
+        QTRY_VERIFY(!heartLookUps(f).isEmpty());
+        f.view.settle(200);
+        const QMap<QString, int> lookUps = heartLookUps(f);
+        for (auto it = lookUps.cbegin(); it != lookUps.cend(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key() + QStringLiteral(" asked %1 times").arg(it.value())));
+    }
+
+    // Back on a page that stayed below (pop, or a go to its own location), the same screen shows
+    // again and nothing is asked anew.
+    void pageBelowKeepsItsScreen_data()
+    {
+        QTest::addColumn<bool>("byGo");
+        QTest::newRow("pop") << false;
+        QTest::newRow("go home") << true;
+    }
+    void pageBelowKeepsItsScreen()
+    {
+        QFETCH(bool, byGo);
+        AppFixture f(QStringLiteral("user-1"));
+        f.router.go(QStringLiteral("/home"));
+        QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
+        QTRY_VERIFY(f.view.find(QStringLiteral("homeScreen")));
+        QTRY_VERIFY(!heartLookUps(f).isEmpty());
+        f.view.settle(300);
+        QQuickItem *home = f.view.find(QStringLiteral("homeScreen"));
+
+        f.router.push(QStringLiteral("/terms"));
+        QTRY_VERIFY(!navigatorBusy(f));
+        f.backend.fake().clear();
+        if (byGo)
+            f.router.go(QStringLiteral("/home"));
+        else
+            f.router.pop();
+        QTRY_VERIFY(!navigatorBusy(f));
+        f.view.settle(300);
+        QCOMPARE(f.view.find(QStringLiteral("homeScreen")), home);
+        QCOMPARE(f.backend.fake().requestCount(), 0);
+    }
+
+    // A page covered by another is hidden once the page above has settled, shown again as the pop
+    // begins (so the pop transition draws it), and keeps what was typed into it.
+    void coveredPageIsHiddenAndKeepsItsState()
+    {
+        AppFixture f;
+        f.router.go(QStringLiteral("/login"));
+        QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
+        QTRY_VERIFY(f.view.find(QStringLiteral("emailField")));
+        QVERIFY(f.view.type(QStringLiteral("emailField"), QStringLiteral("ana@example.com")));
+        QQuickItem *login = frameAt(f, 0);
+
+        for (const char *above : {"/terms", "/privacy"}) {
+            f.router.push(QString::fromLatin1(above));
+            QTRY_VERIFY(!navigatorBusy(f));
+        }
+        QVERIFY(!login->isVisible());
+        QVERIFY(!frameAt(f, 1)->isVisible());
+        QVERIFY(frameAt(f, 2)->isVisible());
+
+        f.router.pop();
+        QVERIFY(navigatorBusy(f));
+        QVERIFY(frameAt(f, 1)->isVisible());
+        QVERIFY(!login->isVisible());
+        QTRY_VERIFY(!navigatorBusy(f));
+        f.router.pop();
+        QVERIFY(login->isVisible());
+        QTRY_VERIFY(!navigatorBusy(f));
+        QCOMPARE(frameAt(f, 0), login);
+        QCOMPARE(f.view.textOf(QStringLiteral("emailField")), QStringLiteral("ana@example.com"));
+    }
+
+    // The home feed under another page keeps its scroll position, and its carousel knows it is
+    // covered (its autoplay stands still) until the page above is gone.
+    void coveredHomeKeepsItsScrollAndStillsItsCarousel()
+    {
+        AppFixture f(QStringLiteral("user-1"));
+        f.router.go(QStringLiteral("/home"));
+        QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
+        QTRY_VERIFY(f.view.find(QStringLiteral("bannerSlider")));
+        QQuickItem *feed = f.view.find(QStringLiteral("homeFeed"));
+        QTRY_VERIFY(feed->property("contentHeight").toReal() > feed->height() + 120);
+        feed->setProperty("contentY", 120.0);
+        QObject *carousel = f.view.find(QStringLiteral("bannerSlider"))->property("sliderState").value<QObject *>();
+        QVERIFY(carousel);
+        QVERIFY(!carousel->property("covered").toBool());
+
+        f.router.push(QStringLiteral("/terms"));
+        QTRY_VERIFY(!navigatorBusy(f));
+        QVERIFY(!frameAt(f, 0)->isVisible());
+        QVERIFY(carousel->property("covered").toBool());
+        QVERIFY(findAny(frameAt(f, 0), QStringLiteral("homeFeed")) == feed);
+
+        f.router.pop();
+        QTRY_VERIFY(!navigatorBusy(f));
+        QVERIFY(!carousel->property("covered").toBool());
+        QCOMPARE(f.view.find(QStringLiteral("homeFeed")), feed);
+        QCOMPARE(feed->property("contentY").toReal(), 120.0);
+    }
+};
+
+QTEST_MAIN(TestRootNavigator)
+#include "tst_root_navigator.moc"
