@@ -3,16 +3,41 @@
 
 #include "support/app_fixture.h"
 
-#include <QMap>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QUrlQuery>
+
+// Qt's object hooks (the ones debugging tools use): called from every QObject's destructor.
+QT_BEGIN_NAMESPACE
+extern quintptr Q_CORE_EXPORT qtHookData[];
+QT_END_NAMESPACE
 
 using namespace kavri;
 using kavri::test::AppFixture;
 
 namespace {
+
+constexpr int kRemoveQObjectHook = 4;
+int homeScreensGone = 0;
+
+void countHomeScreens(QObject *object)
+{
+    if (object->objectName() == QLatin1String("homeScreen"))
+        ++homeScreensGone;
+}
+
+// Counts the home screens destroyed while it lives: a screen built and thrown away shows here.
+struct HomeScreenCounter
+{
+    HomeScreenCounter()
+    {
+        homeScreensGone = 0;
+        previous = qtHookData[kRemoveQObjectHook];
+        qtHookData[kRemoveQObjectHook] = reinterpret_cast<quintptr>(&countHomeScreens);
+    }
+    ~HomeScreenCounter() { qtHookData[kRemoveQObjectHook] = previous; }
+    quintptr previous;
+};
 
 // The frame (page) of the root navigator at `index`, bottom first.
 QQuickItem *frameAt(AppFixture &f, int index)
@@ -26,17 +51,6 @@ QQuickItem *frameAt(AppFixture &f, int index)
 bool navigatorBusy(AppFixture &f)
 {
     return f.view.find(QStringLiteral("rootNavigator"))->property("busy").toBool();
-}
-
-// How many times each listing's heart asked whether it is saved: once per card built.
-QMap<QString, int> heartLookUps(AppFixture &f)
-{
-    QMap<QString, int> lookUps;
-    for (const auto &request : f.backend.fake().requests()) {
-        if (request.url.path().endsWith(QLatin1String("/favorites")))
-            ++lookUps[QUrlQuery(request.url).queryItemValue(QStringLiteral("entity_id"))];
-    }
-    return lookUps;
 }
 
 QQuickItem *findAny(QQuickItem *item, const QString &name)
@@ -56,7 +70,7 @@ class TestRootNavigator : public QObject
 {
     Q_OBJECT
 private slots:
-    // A shell page built anew builds its tab screen once: every card of the feed asks once.
+    // A shell page built anew builds its tab screen once: no home screen is built and thrown away.
     void newShellBuildsItsTabOnce_data()
     {
         QTest::addColumn<bool>("pushed");
@@ -70,22 +84,21 @@ private slots:
         f.router.go(QStringLiteral("/home"));
         QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
         QTRY_VERIFY(f.view.find(QStringLiteral("homeScreen")));
-        QTRY_VERIFY(!heartLookUps(f).isEmpty());
+        QTRY_VERIFY(f.backend.fake().requestCount() > 0);
         f.view.settle(200);
 
         f.router.go(QStringLiteral("/terms"));
         QTRY_VERIFY(!navigatorBusy(f));
-        f.backend.fake().clear();
+        f.view.settle(200);
+        HomeScreenCounter counter;
         if (pushed)
             f.router.push(QStringLiteral("/home"));
         else
             f.router.go(QStringLiteral("/home"));
         QTRY_VERIFY(!navigatorBusy(f));
-        QTRY_VERIFY(!heartLookUps(f).isEmpty());
-        f.view.settle(200);
-        const QMap<QString, int> lookUps = heartLookUps(f);
-        for (auto it = lookUps.cbegin(); it != lookUps.cend(); ++it)
-            QVERIFY2(it.value() == 1, qPrintable(it.key() + QStringLiteral(" asked %1 times").arg(it.value())));
+        QTRY_VERIFY(f.view.find(QStringLiteral("homeScreen")));
+        f.view.settle(300);
+        QCOMPARE(homeScreensGone, 0);
     }
 
     // Back on a page that stayed below (pop, or a go to its own location), the same screen shows
@@ -103,7 +116,7 @@ private slots:
         f.router.go(QStringLiteral("/home"));
         QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
         QTRY_VERIFY(f.view.find(QStringLiteral("homeScreen")));
-        QTRY_VERIFY(!heartLookUps(f).isEmpty());
+        QTRY_VERIFY(f.backend.fake().requestCount() > 0);
         f.view.settle(300);
         QQuickItem *home = f.view.find(QStringLiteral("homeScreen"));
 
