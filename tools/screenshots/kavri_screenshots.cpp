@@ -84,6 +84,23 @@ QCoro::Task<void> settle(std::chrono::milliseconds time)
     co_await QCoro::sleepFor(time);
 }
 
+// The screen on show in the dark theme or in Arabic; the light English look comes back afterwards.
+enum class Look { dark, arabic };
+QCoro::Task<void> shootIn(const QString &folder, const QString &name, Look look)
+{
+    auto &container = kavri::app::rootContainer();
+    if (look == Look::dark)
+        co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::dark);
+    else
+        co_await container.read(kavri::i18n::localeProvider.notifier).set(QString::fromLatin1("ar"));
+    co_await settle(600ms);
+    shoot(folder, name);
+    if (look == Look::dark)
+        co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::light);
+    else
+        co_await container.read(kavri::i18n::localeProvider.notifier).set(QString::fromLatin1("en"));
+}
+
 // Made outside the coroutine: g++ 12 mis-compiles braced JSON with literals inside one.
 kavri::backend::Json pictureRow(const QString &conversation, const QString &sender, const QString &object)
 {
@@ -151,15 +168,9 @@ QCoro::Task<void> chatScenes(QString folder)
         co_await settle(2000ms);
         shoot(folder, QStringLiteral("chat-picture-typing"));
 
-        co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::dark);
-        co_await settle(600ms);
-        shoot(folder, QStringLiteral("chat-dark"));
-        co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::light);
+        co_await shootIn(folder, QStringLiteral("chat-dark"), Look::dark);
 
-        co_await container.read(kavri::i18n::localeProvider.notifier).set(QString::fromLatin1("ar"));
-        co_await settle(600ms);
-        shoot(folder, QStringLiteral("chat-arabic"));
-        co_await container.read(kavri::i18n::localeProvider.notifier).set(QString::fromLatin1("en"));
+        co_await shootIn(folder, QStringLiteral("chat-arabic"), Look::arabic);
         typing->untrack();
         other.realtime().removeChannel(typing);
     } catch (const std::exception &e) {
@@ -216,10 +227,7 @@ QCoro::Task<void> businessScenes(const QString &folder)
     router.push(QStringLiteral("/create/shop"));
     co_await settle(900ms);
     shoot(folder, QStringLiteral("24-create-shop-light"));
-    co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::dark);
-    co_await settle(600ms);
-    shoot(folder, QStringLiteral("25-create-shop-dark"));
-    co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::light);
+    co_await shootIn(folder, QStringLiteral("25-create-shop-dark"), Look::dark);
 
     // The edit sheet of a demo page, opened over the page on screen.
     QQuickItem *page = findItem(QStringLiteral("createBusinessScreen"));
@@ -329,15 +337,9 @@ QCoro::Task<void> run(Options options)
     co_await settle(800ms);
     shoot(folder, QStringLiteral("02-sign-in-light"));
 
-    co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::dark);
-    co_await settle(600ms);
-    shoot(folder, QStringLiteral("03-sign-in-dark"));
-    co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::light);
+    co_await shootIn(folder, QStringLiteral("03-sign-in-dark"), Look::dark);
 
-    co_await container.read(kavri::i18n::localeProvider.notifier).set(QString::fromLatin1("ar"));
-    co_await settle(600ms);
-    shoot(folder, QStringLiteral("04-sign-in-arabic"));
-    co_await container.read(kavri::i18n::localeProvider.notifier).set(QString::fromLatin1("en"));
+    co_await shootIn(folder, QStringLiteral("04-sign-in-arabic"), Look::arabic);
 
     const QSize phone = window->size();
     window->resize(1200, phone.height());
@@ -359,10 +361,7 @@ QCoro::Task<void> run(Options options)
     co_await settle(1000ms);
     shoot(folder, QStringLiteral("07-scaffold"));
 
-    co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::dark);
-    co_await settle(600ms);
-    shoot(folder, QStringLiteral("08-scaffold-dark"));
-    co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::light);
+    co_await shootIn(folder, QStringLiteral("08-scaffold-dark"), Look::dark);
 
     co_await homeScenes(folder);
     co_await searchScenes(folder);
@@ -383,10 +382,7 @@ QCoro::Task<void> run(Options options)
     co_await settle(400ms);
     shoot(folder, QStringLiteral("analytics-hidden"));
     co_await container.read(kavri::hideRevenueProvider.notifier).toggle();
-    co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::dark);
-    co_await settle(600ms);
-    shoot(folder, QStringLiteral("analytics-dark"));
-    co_await container.read(kavri::themeModeProvider.notifier).set(kavri::ThemeMode::light);
+    co_await shootIn(folder, QStringLiteral("analytics-dark"), Look::dark);
 
     // The same seller's campaigns: the dashboard, then the form holding what was typed before.
     router.go(QStringLiteral("/ads"));
