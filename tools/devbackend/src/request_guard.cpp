@@ -132,6 +132,9 @@ void GuardedTcpServer::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
+    // Answers go out in several writes (head, then body); without this the second waits for the
+    // client's delayed acknowledgement, some 40 ms, on a share of the requests.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     auto tracker = std::make_shared<Tracker>();
     // Connected before the HTTP server's own handler, so this sees every byte first; the bytes
     // not yet read by that handler are exactly those it is about to read.
