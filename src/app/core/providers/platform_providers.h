@@ -4,6 +4,7 @@
 // them.
 
 #include "core/platform/image_picker.h"
+#include "core/platform/share_sheet.h"
 #include "core/platform/url_launcher.h"
 #include "core/state/state.h"
 
@@ -17,5 +18,9 @@ inline const state::Provider<std::shared_ptr<platform::UrlLauncher>> urlLauncher
 // The one picker every picture choice goes through.
 inline const state::Provider<std::shared_ptr<platform::ImagePicker>> imagePickerProvider{
     QStringLiteral("imagePickerProvider"), [](state::Ref &) { return std::make_shared<platform::ImagePicker>(); }};
+
+// The system share sheet; on the desktop, the clipboard.
+inline const state::Provider<std::shared_ptr<platform::ShareSheet>> shareSheetProvider{
+    QStringLiteral("shareSheetProvider"), [](state::Ref &) { return std::make_shared<platform::ShareSheet>(); }};
 
 } // namespace kavri

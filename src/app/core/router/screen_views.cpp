@@ -29,6 +29,7 @@ const QHash<QString, QUrl> &views()
         {QStringLiteral("IntelligenceDashboardScreen"), moduleFile("features/admin/screens/IntelligenceDashboardScreen.qml")},
         {QStringLiteral("HomeScreen"), moduleFile("features/home/screens/HomeScreen.qml")},
         {QStringLiteral("SearchScreen"), moduleFile("features/search/screens/SearchScreen.qml")},
+        {QStringLiteral("ListingDetailScreen"), moduleFile("features/listings/screens/ListingDetailScreen.qml")},
     };
     return table;
 }

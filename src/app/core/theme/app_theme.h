@@ -17,6 +17,8 @@ inline constexpr QRgb darkSurface = 0xFF1F2937;
 inline constexpr QRgb darkPage = 0xFF0A0A0A;
 inline constexpr QRgb lightPage = 0xFFF3F4F6;
 inline constexpr QRgb starDisplay = 0xFFFBBF24;
+// The "Top Provider" trust badge.
+inline constexpr QRgb premium = 0xFF8B5CF6;
 } // namespace palette
 
 // One of the two fixed themes: colour roles and the colours of the shared component looks. Views

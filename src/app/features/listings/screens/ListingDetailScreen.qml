@@ -1,0 +1,728 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import Kavri
+
+// One product listing in full: gallery, price and facts, seller, description, specifications,
+// ordering and reporting, details, reviews and similar listings, under a see-through top bar and
+// above the share and message bar.
+Page {
+    id: root
+    objectName: "listingDetailScreen"
+
+    required property string itemId
+
+    ListingDetailScreenState {
+        id: screenState
+        itemId: root.itemId
+    }
+
+    background: Rectangle {
+        color: AppContext.theme.pageBackground
+    }
+
+    // A round dark disc with a white icon, over the gallery.
+    component DiscButton: AbstractButton {
+        id: disc
+
+        property string icon
+        property color iconColor: AppContext.theme.onDark
+
+        width: 40
+        height: 40
+        padding: 0
+        focusPolicy: Qt.StrongFocus
+        Accessible.name: disc.icon
+        Keys.onReturnPressed: disc.clicked()
+        Keys.onEnterPressed: disc.clicked()
+        background: Rectangle {
+            radius: 20
+            color: AppContext.theme.heartBackdrop
+
+            FocusRing {
+                shown: disc.visualFocus
+                radius: 22
+            }
+        }
+        contentItem: Icon {
+            name: disc.icon
+            size: 20
+            color: disc.iconColor
+        }
+    }
+
+    // A small label in its colour on a pale tint of it.
+    component Chip: Item {
+        id: chip
+
+        property string label
+        property string icon
+        property color tone
+        // The fill behind the label: a pale tint of the tone unless set.
+        property color fill: chip.tone
+        property real fillOpacity: 0.12
+        property bool bordered: false
+
+        width: chipRow.implicitWidth + 16
+        height: chipRow.implicitHeight + 8
+
+        Rectangle {
+            anchors.fill: parent
+            radius: 8
+            color: chip.fill
+            opacity: chip.fillOpacity
+        }
+        Rectangle {
+            anchors.fill: parent
+            visible: chip.bordered
+            radius: 8
+            color: "transparent"
+            border.width: 1
+            border.color: chip.tone
+        }
+        Row {
+            id: chipRow
+            anchors.centerIn: parent
+            spacing: 4
+
+            Icon {
+                visible: chip.icon !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                name: chip.icon
+                size: 14
+                color: chip.tone
+            }
+            KavriText {
+                anchors.verticalCenter: parent.verticalCenter
+                text: chip.label
+                color: chip.tone
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+            }
+        }
+    }
+
+    // A card on the card colour with a bold heading.
+    component SectionCard: Rectangle {
+        id: section
+
+        property string heading
+        default property alias body: sectionBody.data
+
+        width: parent?.width ?? 0
+        height: sectionBody.implicitHeight + 32
+        radius: 16
+        color: AppContext.theme.card
+
+        Column {
+            id: sectionBody
+            x: 16
+            y: 16
+            width: section.width - 32
+            spacing: 10
+
+            KavriText {
+                visible: section.heading !== ""
+                text: section.heading
+                font.pixelSize: 16
+                font.bold: true
+            }
+        }
+    }
+
+    // Loading: grey blocks where the gallery, price, title and facts will be, and a way back.
+    Item {
+        objectName: "listingSkeleton"
+        anchors.fill: parent
+        visible: screenState.phase === "loading"
+
+        Shimmer {
+            width: parent.width
+            height: 320
+            radius: 0
+        }
+        Column {
+            x: 16
+            y: 336
+            spacing: 12
+
+            Shimmer { width: 140; height: 28 }
+            Shimmer { width: root.width - 32; height: 20 }
+            Shimmer { width: 200; height: 14 }
+        }
+        DiscButton {
+            objectName: "skeletonBackButton"
+            readonly property bool backControl: true
+            x: 12
+            y: 12
+            icon: "arrow_back"
+            onClicked: screenState.back()
+        }
+    }
+
+    // Failed or not found: a plain bar and the reason.
+    Item {
+        anchors.fill: parent
+        visible: screenState.phase === "error" || screenState.phase === "notFound"
+
+        KavriAppBar {
+            id: plainBar
+            width: parent.width
+            showBack: true
+        }
+        KavriText {
+            objectName: "listingMessage"
+            anchors.centerIn: parent
+            width: parent.width - 48
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: screenState.phase === "error" ? screenState.errorText : "Listing not found."
+        }
+    }
+
+    Loader {
+        id: bodyLoader
+        anchors.fill: parent
+        active: screenState.phase === "loaded"
+        sourceComponent: bodyComponent
+    }
+
+    Component {
+        id: bodyComponent
+
+    Item {
+        id: body
+
+        readonly property var product: screenState.product
+
+        Flickable {
+            id: scroller
+            objectName: "listingScroller"
+            anchors.top: parent.top
+            anchors.bottom: actionBar.visible ? actionBar.top : parent.bottom
+            width: parent.width
+            contentWidth: width
+            contentHeight: content.height + 32
+            clip: true
+            boundsBehavior: Flickable.DragAndOvershootBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            Column {
+                id: content
+                width: scroller.width
+                spacing: 16
+
+                Gallery {
+                    screen: screenState
+                    width: parent.width
+                    images: screenState.images
+                    badge: screenState.badgeText
+                    sponsored: body.product.isSponsored
+                }
+
+                Column {
+                    objectName: "headline"
+                    x: 16
+                    width: parent.width - 32
+                    spacing: 8
+
+                    Row {
+                        width: parent.width
+                        spacing: 8
+
+                        KavriText {
+                            objectName: "listingPrice"
+                            width: parent.width - (conditionChip.visible ? conditionChip.width + 8 : 0)
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: body.product.formattedPrice
+                            color: AppContext.theme.primary
+                            font.pixelSize: 26
+                            font.bold: true
+                            elide: Text.ElideRight
+                        }
+                        Chip {
+                            id: conditionChip
+                            objectName: "conditionChip"
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: body.product.condition !== undefined
+                            label: body.product.condition ?? ""
+                            tone: screenState.conditionColor
+                            bordered: true
+                        }
+                    }
+                    Chip {
+                        objectName: "stockPill"
+                        visible: body.product.stockQuantity !== undefined
+                        readonly property bool out: (body.product.stockQuantity ?? 0) < 1
+                        label: body.product.stockLabel
+                        icon: out ? "remove_shopping_cart" : "inventory_2"
+                        tone: out ? AppContext.theme.error : AppContext.theme.success
+                    }
+                    KavriText {
+                        objectName: "listingTitle"
+                        width: parent.width
+                        text: body.product.title
+                        font.pixelSize: 20
+                        font.bold: true
+                        wrapMode: Text.Wrap
+                    }
+                    Row {
+                        objectName: "factsRow"
+                        width: parent.width
+                        spacing: 4
+
+                        Icon { name: "location_on"; size: 14; color: AppContext.theme.mutedText }
+                        KavriText {
+                            objectName: "factsLocation"
+                            text: body.product.location ?? ""
+                            color: AppContext.theme.mutedText
+                            font.pixelSize: 12
+                        }
+                        Item { width: 8; height: 1 }
+                        Icon { name: "schedule"; size: 14; color: AppContext.theme.mutedText }
+                        KavriText {
+                            objectName: "factsAge"
+                            text: screenState.ageText
+                            color: AppContext.theme.mutedText
+                            font.pixelSize: 12
+                        }
+                        Item {
+                            width: Math.max(8, parent.width - x - viewsRow.width)
+                            height: 1
+                        }
+                        Row {
+                            id: viewsRow
+                            spacing: 4
+                            Icon { name: "visibility"; size: 14; color: AppContext.theme.mutedText }
+                            KavriText {
+                                objectName: "factsViews"
+                                text: screenState.viewsText
+                                color: AppContext.theme.mutedText
+                                font.pixelSize: 12
+                            }
+                        }
+                    }
+                }
+
+                Column {
+                    x: 16
+                    width: parent.width - 32
+                    spacing: 16
+
+                    SellerCard {
+                        screen: screenState
+                        width: parent.width
+                        product: body.product
+                    }
+                    SectionCard {
+                        objectName: "descriptionCard"
+                        heading: "Description"
+
+                        KavriText {
+                            objectName: "descriptionText"
+                            width: parent.width
+                            text: screenState.descriptionText
+                            color: AppContext.theme.bodyText
+                            wrapMode: Text.Wrap
+                            maximumLineCount: screenState.descExpanded ? 100000 : 3
+                            elide: Text.ElideRight
+                            Behavior on height {
+                                NumberAnimation { duration: 250 }
+                            }
+                        }
+                        LinkText {
+                            objectName: "descriptionToggle"
+                            text: screenState.descToggleText
+                            onClicked: screenState.toggleDescription()
+                        }
+                    }
+                    SectionCard {
+                        objectName: "detailsCard"
+                        heading: "Details"
+
+                        Repeater {
+                            model: screenState.detailRows
+
+                            Column {
+                                id: detailRow
+                                required property var modelData
+                                required property int index
+                                width: parent?.width ?? 0
+                                spacing: 8
+
+                                Rectangle {
+                                    visible: detailRow.index > 0
+                                    width: parent.width
+                                    height: 1
+                                    color: AppContext.theme.divider
+                                }
+                                Item {
+                                    width: parent.width
+                                    height: detailValue.implicitHeight
+
+                                    KavriText {
+                                        text: detailRow.modelData.label
+                                        color: AppContext.theme.mutedText
+                                        font.pixelSize: 13
+                                    }
+                                    KavriText {
+                                        id: detailValue
+                                        objectName: "detail_" + detailRow.modelData.label
+                                        anchors.right: parent.right
+                                        text: detailRow.modelData.value
+                                        font.pixelSize: 13
+                                        font.weight: Font.DemiBold
+                                    }
+                                }
+                            }
+                        }
+                    }
+                    ReviewsSection {
+                        screen: screenState
+                        page: root
+                        width: parent.width
+                    }
+                }
+
+                SectionHeader {
+                    width: parent.width
+                    title: "Similar Listings"
+                }
+                Item {
+                    objectName: "similarArea"
+                    width: parent.width
+                    height: screenState.similarState === "shown" ? 248 : screenState.similarState === "loading" ? 220 : 0
+
+                    ProductRow {
+                        objectName: "similarRow"
+                        anchors.fill: parent
+                        visible: screenState.similarState === "shown"
+                        model: screenState.similar
+                    }
+                }
+            }
+        }
+
+        // The see-through bar over the gallery: back, share and the heart.
+        Item {
+            width: parent.width
+            height: 64
+
+            DiscButton {
+                objectName: "backButton"
+                readonly property bool backControl: true
+                x: 12
+                y: 12
+                icon: "arrow_back"
+                onClicked: screenState.back()
+            }
+            Row {
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                y: 12
+                spacing: 8
+
+                DiscButton {
+                    objectName: "shareButton"
+                    icon: "share"
+                    onClicked: screenState.share()
+                }
+                DiscButton {
+                    objectName: "heartButton"
+                    icon: screenState.saved ? "favorite" : "favorite_border"
+                    iconColor: screenState.saved ? AppContext.theme.heartSaved : AppContext.theme.onDark
+                    onClicked: screenState.toggleSaved()
+                }
+            }
+        }
+
+        Rectangle {
+            id: actionBar
+            objectName: "actionBar"
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 72
+            visible: screenState.actionBarShown
+            color: AppContext.theme.card
+
+            Row {
+                anchors.centerIn: parent
+                width: parent.width - 32
+                spacing: 12
+
+                OutlinedButton {
+                    objectName: "whatsAppShareButton"
+                    width: (parent.width - 12) / 3
+                    text: "Share"
+                    labelColor: AppContext.theme.success
+                    onClicked: screenState.shareWhatsApp()
+                }
+                PrimaryButton {
+                    objectName: "messageSellerButton"
+                    width: (parent.width - 12) * 2 / 3
+                    text: "Message Seller"
+                    onClicked: screenState.openChat()
+                }
+            }
+        }
+    }
+    }
+
+    // The pictures, swiped sideways, with the badge and the dots.
+    component Gallery: Item {
+        id: gallery
+
+        required property ListingDetailScreenState screen
+        property var images: []
+        property string badge
+        property bool sponsored
+
+        height: 320
+
+        ListView {
+            id: pager
+            objectName: "gallery"
+            anchors.fill: parent
+            orientation: ListView.Horizontal
+            snapMode: ListView.SnapOneItem
+            highlightRangeMode: ListView.StrictlyEnforceRange
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            model: gallery.images
+            currentIndex: gallery.screen.currentImage
+            onCurrentIndexChanged: gallery.screen.currentImage = pager.currentIndex
+
+            delegate: NetworkImage {
+                required property string modelData
+                objectName: "galleryImage"
+                width: pager.width
+                height: pager.height
+                source: modelData
+            }
+        }
+        Chip {
+            objectName: "galleryBadge"
+            x: 16
+            y: 64
+            visible: gallery.badge !== ""
+            label: gallery.badge
+            tone: AppContext.theme.onDark
+            fill: gallery.sponsored ? AppContext.theme.primary : AppContext.theme.success
+            fillOpacity: 1
+        }
+        Row {
+            objectName: "galleryDots"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 12
+            spacing: 6
+            visible: gallery.images.length > 1
+
+            Repeater {
+                model: gallery.images.length
+
+                Rectangle {
+                    required property int index
+                    readonly property bool current: index === gallery.screen.currentImage
+                    width: current ? 20 : 8
+                    height: 8
+                    radius: 4
+                    color: AppContext.theme.onDark
+                    opacity: current ? 1 : 0.5
+                    Behavior on width { NumberAnimation { duration: 200 } }
+                }
+            }
+        }
+    }
+
+    // The seller: avatar, name with the verified mark, trust badge, rating and "View Shop".
+    component SellerCard: Rectangle {
+        id: seller
+
+        required property ListingDetailScreenState screen
+        property var product
+
+        height: sellerRow.implicitHeight + 32
+        radius: 16
+        color: AppContext.theme.card
+
+        // A tap anywhere but "View Shop" opens the seller's page.
+        AbstractButton {
+            id: sellerTap
+            objectName: "sellerCardButton"
+            anchors.fill: parent
+            focusPolicy: Qt.StrongFocus
+            Accessible.name: seller.screen.sellerName
+            Keys.onReturnPressed: sellerTap.clicked()
+            Keys.onEnterPressed: sellerTap.clicked()
+            onClicked: seller.screen.openSeller()
+            background: FocusRing {
+                shown: sellerTap.visualFocus
+                radius: 18
+            }
+        }
+        Row {
+            id: sellerRow
+            objectName: "sellerCard"
+            leftPadding: 16
+            rightPadding: 16
+            topPadding: 16
+            spacing: 12
+
+            Rectangle {
+                width: 48
+                height: 48
+                radius: 24
+                color: AppContext.theme.avatarTint
+
+                KavriText {
+                    objectName: "sellerAvatarLetter"
+                    anchors.centerIn: parent
+                    visible: seller.product.sellerPhoto === undefined
+                    text: seller.screen.avatarLetter
+                    color: AppContext.theme.primary
+                    font.pixelSize: 20
+                    font.bold: true
+                }
+                NetworkImage {
+                    anchors.fill: parent
+                    visible: seller.product.sellerPhoto !== undefined
+                    avatar: true
+                    radius: 24
+                    source: seller.product.sellerPhoto ?? ""
+                }
+            }
+            Column {
+                width: seller.width - 48 - shopButton.width - 56
+                spacing: 4
+
+                Row {
+                    width: parent.width
+                    spacing: 4
+
+                    KavriText {
+                        objectName: "sellerName"
+                        width: Math.min(implicitWidth, parent.width - 20)
+                        text: seller.screen.sellerName
+                        font.weight: Font.DemiBold
+                        elide: Text.ElideRight
+                    }
+                    Icon {
+                        objectName: "sellerVerified"
+                        visible: seller.product.sellerVerificationLevel > 0
+                        name: "verified"
+                        size: 16
+                        color: AppContext.theme.primary
+                    }
+                }
+                Chip {
+                    objectName: "trustBadge"
+                    visible: seller.product.sellerTrustBadge !== undefined
+                    label: seller.product.sellerTrustBadge ?? ""
+                    icon: seller.screen.trustIcon
+                    tone: seller.screen.trustColor
+                }
+                Row {
+                    spacing: 6
+
+                    StarRating {
+                        anchors.verticalCenter: parent.verticalCenter
+                        rating: seller.product.sellerRating
+                        size: 14
+                    }
+                    KavriText {
+                        objectName: "sellerRating"
+                        text: seller.screen.ratingText
+                        color: AppContext.theme.mutedText
+                        font.pixelSize: 12
+                    }
+                }
+            }
+            OutlinedButton {
+                id: shopButton
+                objectName: "viewShopButton"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "View Shop"
+                labelColor: AppContext.theme.primary
+                enabled: seller.product.shopId !== undefined
+                onClicked: seller.screen.openShop()
+            }
+        }
+    }
+
+    // The newest reviews (five shown, all counted) and "Write a review".
+    component ReviewsSection: SectionCard {
+        id: reviews
+        objectName: "reviewsSection"
+
+        required property ListingDetailScreenState screen
+        required property Item page
+
+        Item {
+            width: parent.width
+            height: Math.max(reviewsHeading.implicitHeight, writeButton.implicitHeight)
+
+            KavriText {
+                id: reviewsHeading
+                objectName: "reviewsHeading"
+                anchors.verticalCenter: parent.verticalCenter
+                text: reviews.screen.reviewsHeading
+                font.pixelSize: 16
+                font.bold: true
+            }
+            LinkText {
+                id: writeButton
+                objectName: "writeReviewButton"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                visible: reviews.screen.canWriteReview
+                text: "Write a review"
+                onClicked: reviews.screen.writeReview(reviews.page)
+            }
+        }
+        KavriText {
+            objectName: "noReviews"
+            width: parent.width
+            visible: reviews.screen.reviewRows.length === 0
+            text: "No reviews yet. Be the first to review this seller."
+            color: AppContext.theme.mutedText
+            wrapMode: Text.Wrap
+        }
+        Repeater {
+            model: reviews.screen.reviewRows
+
+            Column {
+                id: review
+                required property var modelData
+                objectName: "reviewRow"
+                width: parent?.width ?? 0
+                spacing: 4
+
+                Row {
+                    spacing: 8
+
+                    KavriText {
+                        objectName: "reviewerName"
+                        text: review.modelData.name
+                        font.weight: Font.DemiBold
+                    }
+                    StarRating {
+                        anchors.verticalCenter: parent.verticalCenter
+                        rating: review.modelData.rating
+                        color: AppContext.theme.starInput
+                        size: 14
+                    }
+                }
+                KavriText {
+                    objectName: "reviewComment"
+                    width: parent.width
+                    visible: review.modelData.comment !== ""
+                    text: review.modelData.comment
+                    color: AppContext.theme.mutedText
+                    wrapMode: Text.Wrap
+                }
+            }
+        }
+    }
+}
