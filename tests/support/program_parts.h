@@ -58,6 +58,7 @@ private:
         all.push_back(backendClientProvider.overrideWithValue(&client));
         all.push_back(urlLauncherProvider.overrideWithValue(std::make_shared<platform::UrlLauncher>(&registry)));
         all.push_back(imagePickerProvider.overrideWithValue(std::make_shared<platform::ImagePicker>(&registry)));
+        all.push_back(shareSheetProvider.overrideWithValue(std::make_shared<platform::ShareSheet>(&registry)));
         for (auto &override : extra)
             all.push_back(std::move(override));
         return all;

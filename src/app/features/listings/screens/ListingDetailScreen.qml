@@ -26,14 +26,14 @@ Page {
     component DiscButton: AbstractButton {
         id: disc
 
-        property string icon
-        property color iconColor: AppContext.theme.onDark
+        property string glyph
+        property color glyphColor: AppContext.theme.onDark
 
         width: 40
         height: 40
         padding: 0
         focusPolicy: Qt.StrongFocus
-        Accessible.name: disc.icon
+        Accessible.name: disc.glyph
         Keys.onReturnPressed: disc.clicked()
         Keys.onEnterPressed: disc.clicked()
         background: Rectangle {
@@ -46,9 +46,9 @@ Page {
             }
         }
         contentItem: Icon {
-            name: disc.icon
+            name: disc.glyph
             size: 20
-            color: disc.iconColor
+            color: disc.glyphColor
         }
     }
 
@@ -156,7 +156,7 @@ Page {
             readonly property bool backControl: true
             x: 12
             y: 12
-            icon: "arrow_back"
+            glyph: "arrow_back"
             onClicked: screenState.back()
         }
     }
@@ -181,20 +181,17 @@ Page {
         }
     }
 
-    Loader {
-        id: bodyLoader
-        anchors.fill: parent
-        active: screenState.phase === "loaded"
-        sourceComponent: bodyComponent
-    }
-
-    Component {
-        id: bodyComponent
+    // The loaded listing, made once it is there.
+    Repeater {
+        model: screenState.phase === "loaded" ? 1 : 0
 
     Item {
         id: body
 
         readonly property var product: screenState.product
+
+        width: root.availableWidth
+        height: root.availableHeight
 
         Flickable {
             id: scroller
@@ -414,7 +411,7 @@ Page {
                 readonly property bool backControl: true
                 x: 12
                 y: 12
-                icon: "arrow_back"
+                glyph: "arrow_back"
                 onClicked: screenState.back()
             }
             Row {
@@ -425,13 +422,13 @@ Page {
 
                 DiscButton {
                     objectName: "shareButton"
-                    icon: "share"
+                    glyph: "share"
                     onClicked: screenState.share()
                 }
                 DiscButton {
                     objectName: "heartButton"
-                    icon: screenState.saved ? "favorite" : "favorite_border"
-                    iconColor: screenState.saved ? AppContext.theme.heartSaved : AppContext.theme.onDark
+                    glyph: screenState.saved ? "favorite" : "favorite_border"
+                    glyphColor: screenState.saved ? AppContext.theme.heartSaved : AppContext.theme.onDark
                     onClicked: screenState.toggleSaved()
                 }
             }

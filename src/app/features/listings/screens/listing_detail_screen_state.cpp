@@ -505,15 +505,15 @@ void ListingDetailScreenState::toggleSaved()
         messages().show(ui::MessageBar::plain(signInToSaveText()));
         return;
     }
-    launch(runToggleSaved());
+    // Flipped before anything is sent; taps meanwhile are ignored.
+    m_savedBusy = true;
+    setSaved(!m_saved);
+    launch(runToggleSaved(!m_saved));
 }
 
-QCoro::Task<void> ListingDetailScreenState::runToggleSaved()
+QCoro::Task<void> ListingDetailScreenState::runToggleSaved(bool before)
 {
     const int turn = m_userTurn;
-    const bool before = m_saved;
-    m_savedBusy = true;
-    setSaved(!before);
     const bool stored = co_await guard(storeToggle(&container(), m_itemId, !before));
     if (turn != m_userTurn)
         co_return;

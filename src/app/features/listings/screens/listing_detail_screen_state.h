@@ -170,7 +170,7 @@ private:
     void watchSimilar();
     std::optional<QString> viewerId() const;
     QCoro::Task<void> loadSavedState();
-    QCoro::Task<void> runToggleSaved();
+    QCoro::Task<void> runToggleSaved(bool before);
     QCoro::Task<void> runShare();
     QCoro::Task<void> runShareWhatsApp();
     QCoro::Task<void> runOpenChat();

@@ -23,7 +23,7 @@ ModalDialog {
     }
     TextArea {
         id: commentArea
-        objectName: "reviewComment"
+        objectName: "reviewCommentField"
         width: parent.width
         // Up to three lines, then it scrolls.
         height: Math.min(implicitHeight, 3 * 20 + 24)

@@ -46,6 +46,9 @@ void rememberSaved(state::ProviderContainer &container, const QString &userKey, 
     // look-up) only to drop the answer.
     if (container.userKey() != userKey)
         return;
+    // Nothing kept yet: the first card to show the product asks, so there is nothing to correct.
+    if (!container.exists(savedStateProvider(productId)))
+        return;
     container.read(savedStateProvider(productId).notifier).remember(userKey, saved);
 }
 
