@@ -1,0 +1,261 @@
+// The product listing page against the local backend: the demo buyer David opens Amina's iPhone (a1)
+// and sees its pictures, seller, reviews and similar listings with the requests of a first load and a
+// counted view; he writes a review; "Message Seller" finds his conversation with Amina and starts one
+// with a seller he never wrote to; Amina sees her own layout; a guest sees the guest layout; an
+// unknown id reads "Listing not found." and counts no view.
+
+#include "core/providers/auth_providers.h"
+#include "core/state/state.h"
+#include "features/listings/screens/listing_detail_screen_state.h"
+#include "support/local_app_fixture.h"
+
+#include <QQuickItem>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace kavri;
+using kavri::backend::Json;
+using kavri::listings::ListingDetailScreenState;
+using kavri::test::LocalAppFixture;
+
+namespace {
+
+QString demo(char kind, int n)
+{
+    return QStringLiteral("%1%2-0000-4000-8000-%3")
+        .arg(QChar::fromLatin1(kind))
+        .arg(QStringLiteral("0000000"))
+        .arg(n, 12, 10, QLatin1Char('0'));
+}
+
+QString demoUser(int n)
+{
+    return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
+}
+
+// A request line without its long select list.
+QString shape(QString line)
+{
+    static const QRegularExpression select(QStringLiteral("select=[^&]*&?"));
+    return line.remove(select);
+}
+
+struct Page
+{
+    LocalAppFixture f;
+    QQuickItem *app = nullptr;
+
+    explicit Page(const QString &email = QString(), const QString &password = QString())
+    {
+        guestMode = email.isEmpty();
+        if (!email.isEmpty()) {
+            const bool signedIn =
+                test::runTask(f.container.read(authProvider.notifier).signInWithPassword(email, password));
+            if (!signedIn)
+                qFatal("a demo user could not sign in");
+        }
+        f.container.setUserKey(f.currentUserId());
+        f.counter->waitIdle();
+        f.counter->take();
+    }
+
+    bool open(const QString &id)
+    {
+        f.router.go(QStringLiteral("/home"));
+        f.router.push(QStringLiteral("/product/") + id);
+        if (!app)
+            app = f.view.load(QStringLiteral("KavriApp.qml"));
+        return app != nullptr;
+    }
+
+    ListingDetailScreenState *state() const
+    {
+        const QList<ListingDetailScreenState *> all = app->findChildren<ListingDetailScreenState *>();
+        return all.isEmpty() ? nullptr : all.constLast();
+    }
+
+    QString phase() const
+    {
+        ListingDetailScreenState *s = state();
+        return s ? s->phase() : QString();
+    }
+
+    Json rows(const QString &table, const QString &select, const QString &column, const QString &value)
+    {
+        return test::runTask(f.client->from(table).select(select).eq(column, value).execute());
+    }
+
+    qint64 views(const QString &id)
+    {
+        return rows(QStringLiteral("products"), QStringLiteral("view_count"), QStringLiteral("id"), id)[0]["view_count"]
+            .get<qint64>();
+    }
+
+    // Only the page's own requests: the home tab under it and the cards' hearts are left out.
+    QStringList pageShapes()
+    {
+        QStringList out;
+        for (const QString &line : f.counter->take()) {
+            const QString s = shape(line);
+            if (s.startsWith(QLatin1String("GET products?status=eq.approved&location"))
+                || s.startsWith(QLatin1String("GET products?status=eq.approved&category_id=in."))
+                || s.startsWith(QLatin1String("GET services")) || s.startsWith(QLatin1String("GET categories"))
+                || s.startsWith(QLatin1String("GET messages")) || s.contains(QLatin1String("user_interest"))
+                || s.contains(QLatin1String("select=entity_id")) || s.startsWith(QLatin1String("GET notifications"))
+                || (s.startsWith(QLatin1String("GET favorites")) && !s.endsWith(QLatin1String("entity_id=eq.")
+                                                                                 + demo('a', 1))))
+                continue;
+            out << s;
+        }
+        out.sort();
+        return out;
+    }
+};
+
+} // namespace
+
+class TestListingPageE2e : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { guestMode = false; }
+
+    void buyerSeesTheListingAndWritesAReview()
+    {
+        Page p(QStringLiteral("david@kavri.local"), QStringLiteral("david-demo-2026"));
+        const QString a1 = demo('a', 1);
+        const qint64 viewsBefore = p.views(a1);
+        const int reviewsBefore = int(p.rows(QStringLiteral("reviews"), QStringLiteral("id"), QStringLiteral("entity_id"), a1).size());
+        p.f.counter->take();
+
+        QVERIFY(p.open(a1));
+        QTRY_COMPARE_WITH_TIMEOUT(p.phase(), QStringLiteral("loaded"), 10000);
+        ListingDetailScreenState *s = p.state();
+        QTRY_COMPARE_WITH_TIMEOUT(s->similarState(), QStringLiteral("shown"), 10000);
+        QTRY_COMPARE(s->reviewsHeading(), QStringLiteral("Reviews (%1)").arg(reviewsBefore));
+        QVERIFY(p.f.counter->waitIdle());
+        const QString me = p.f.currentUserId();
+        QStringList expected{
+            "GET products?id=eq." + a1,
+            "POST rpc/increment_product_views",
+            "GET favorites?user_id=eq." + me + "&entity_type=eq.product&entity_id=eq." + a1,
+            "GET reviews?entity_type=eq.product&entity_id=eq." + a1 + "&order=created_at.desc.nullslast&limit=20",
+            "GET products?status=eq.approved&category_id=eq.2&order=is_sponsored.desc.nullslast,"
+            "trending_score.desc.nullslast,created_at.desc.nullslast&offset=0&limit=6",
+        };
+        expected.sort();
+        QCOMPARE(p.pageShapes(), expected);
+        QCOMPARE(p.views(a1), viewsBefore + 1);
+
+        // What the page shows of the demo listing.
+        QCOMPARE(s->images().size(), 2);
+        QVERIFY(p.f.view.find(QStringLiteral("galleryDots"))->isVisible());
+        QCOMPARE(s->badgeText(), QStringLiteral("Sponsored"));
+        QCOMPARE(p.f.view.textOf(QStringLiteral("listingPrice")), QStringLiteral("UGX 3.2M"));
+        QCOMPARE(s->sellerName(), QStringLiteral("Amina Nakato"));
+        QCOMPARE(s->viewer(), QStringLiteral("visitor"));
+        QVERIFY(s->ordersShown());
+        QVERIFY(p.f.view.find(QStringLiteral("viewShopButton"))->isEnabled());
+        for (int i = 0; i < s->similar()->rowCount(); ++i)
+            QVERIFY(s->similar()->keyAt(i) != a1);
+
+        // A four-star review: stored, counted in the heading, the listing read again (another view).
+        QVERIFY(p.f.view.click(QStringLiteral("writeReviewButton")));
+        QTRY_VERIFY(p.f.view.find(QStringLiteral("reviewSubmitButton")));
+        p.f.view.settle(300);
+        QVERIFY(p.f.view.click(QStringLiteral("inputStar3")));
+        QVERIFY(p.f.view.type(QStringLiteral("reviewCommentField"), QStringLiteral("Battery as described")));
+        QVERIFY(p.f.view.click(QStringLiteral("reviewSubmitButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(p.f.context.messages()->current().text, QStringLiteral("Thanks for your review!"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(s->reviewsHeading(), QStringLiteral("Reviews (%1)").arg(reviewsBefore + 1), 10000);
+        QVERIFY(p.f.counter->waitIdle());
+        const Json mine = test::runTask(p.f.client->from(QStringLiteral("reviews"))
+                                            .select(QStringLiteral("rating, comment"))
+                                            .eq(QStringLiteral("entity_id"), a1)
+                                            .eq(QStringLiteral("reviewer_id"), me)
+                                            .eq(QStringLiteral("comment"), QStringLiteral("Battery as described"))
+                                            .execute());
+        QCOMPARE(int(mine.size()), 1);
+        QCOMPARE(mine[0]["rating"].get<double>(), 4.0);
+        QCOMPARE(p.views(a1), viewsBefore + 2);
+    }
+
+    // The conversation with Amina is found; one with Esther (a11's seller) is made with both people.
+    void messageSeller()
+    {
+        Page p(QStringLiteral("david@kavri.local"), QStringLiteral("david-demo-2026"));
+        QVERIFY(p.open(demo('a', 1)));
+        QTRY_COMPARE_WITH_TIMEOUT(p.phase(), QStringLiteral("loaded"), 10000);
+        QVERIFY(p.f.view.click(QStringLiteral("messageSellerButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(p.f.router.location(), QStringLiteral("/chat/") + demo('e', 1), 10000);
+        QCOMPARE(p.f.router.stack().constLast().arguments().value(QStringLiteral("otherUserName")).toString(),
+                 QStringLiteral("Amina Nakato"));
+
+        const QString esther = demoUser(6);
+        const QString me = p.f.currentUserId();
+        p.f.router.go(QStringLiteral("/home"));
+        QVERIFY(p.open(demo('a', 11)));
+        QTRY_COMPARE_WITH_TIMEOUT(p.phase(), QStringLiteral("loaded"), 10000);
+        QCOMPARE(p.state()->product()->sellerId(), esther);
+        QVERIFY(p.f.view.click(QStringLiteral("messageSellerButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(p.f.router.location().startsWith(QStringLiteral("/chat/")), 10000);
+        const QString conversation = p.f.router.location().mid(6);
+        const Json people = p.rows(QStringLiteral("conversation_participants"), QStringLiteral("user_id"),
+                                   QStringLiteral("conversation_id"), conversation);
+        QStringList ids;
+        for (const Json &row : people)
+            ids << QString::fromStdString(row["user_id"].get<std::string>());
+        ids.sort();
+        QStringList both{me, esther};
+        both.sort();
+        QCOMPARE(ids, both);
+    }
+
+    // Amina on her own listing: no order, report or bottom bar, no "Write a review".
+    void ownerLayout()
+    {
+        Page p(QStringLiteral("amina@kavri.local"), QStringLiteral("amina-demo-2026"));
+        QVERIFY(p.open(demo('a', 1)));
+        QTRY_COMPARE_WITH_TIMEOUT(p.phase(), QStringLiteral("loaded"), 10000);
+        ListingDetailScreenState *s = p.state();
+        QCOMPARE(s->viewer(), QStringLiteral("owner"));
+        QVERIFY(!s->ordersShown());
+        QVERIFY(!p.f.view.find(QStringLiteral("actionBar"))->isVisible());
+        QTRY_VERIFY(p.f.view.find(QStringLiteral("reviewsHeading")));
+        QVERIFY(!p.f.view.find(QStringLiteral("writeReviewButton"))->isVisible());
+    }
+
+    // A guest: the listing with its order button and bottom bar, no "Write a review"; the heart
+    // stores nothing; an unknown id is not found and counts no view.
+    void guest()
+    {
+        Page p;
+        const QString a16 = demo('a', 16);
+        QVERIFY(p.open(a16));
+        QTRY_COMPARE_WITH_TIMEOUT(p.phase(), QStringLiteral("loaded"), 10000);
+        ListingDetailScreenState *s = p.state();
+        QCOMPARE(s->viewer(), QStringLiteral("guest"));
+        QVERIFY(p.f.view.find(QStringLiteral("actionBar"))->isVisible());
+        QTRY_VERIFY(p.f.view.find(QStringLiteral("reviewsHeading")));
+        QVERIFY(!p.f.view.find(QStringLiteral("writeReviewButton"))->isVisible());
+        QVERIFY(p.f.counter->waitIdle());
+        p.f.counter->take();
+        QVERIFY(p.f.view.click(QStringLiteral("heartButton")));
+        QCOMPARE(p.f.context.messages()->current().text, QStringLiteral("Sign in to save listings."));
+        QVERIFY(!s->saved());
+        QVERIFY(p.f.view.click(QStringLiteral("messageSellerButton")));
+        QVERIFY(p.f.counter->waitIdle());
+        QCOMPARE(p.f.counter->take(), QStringList());
+
+        p.f.router.go(QStringLiteral("/home"));
+        QVERIFY(p.open(QStringLiteral("nope")));
+        QTRY_COMPARE_WITH_TIMEOUT(p.phase(), QStringLiteral("notFound"), 10000);
+        QCOMPARE(p.f.view.textOf(QStringLiteral("listingMessage")), QStringLiteral("Listing not found."));
+        QVERIFY(p.f.counter->waitIdle());
+        for (const QString &line : p.f.counter->take())
+            QVERIFY2(!line.contains(QLatin1String("increment_product_views")), qPrintable(line));
+    }
+};
+
+QTEST_MAIN(TestListingPageE2e)
+#include "tst_listing_page_e2e.moc"
