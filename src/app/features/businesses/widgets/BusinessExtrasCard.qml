@@ -52,7 +52,7 @@ Item {
             Repeater {
                 model: extras.chips
 
-                Rectangle {
+                Item {
                     id: chip
                     required property var modelData
                     readonly property color tone: card.toneColor(chip.modelData.tone)
@@ -60,8 +60,14 @@ Item {
                     objectName: "extrasChip_" + chip.modelData.kind
                     width: label.width + 20
                     height: label.implicitHeight + 8
-                    radius: 8
-                    color: Qt.rgba(chip.tone.r, chip.tone.g, chip.tone.b, 0.1)
+
+                    // The chip's colour at 10 %.
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 8
+                        color: chip.tone
+                        opacity: 0.1
+                    }
 
                     KavriText {
                         id: label
