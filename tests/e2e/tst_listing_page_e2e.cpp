@@ -42,7 +42,8 @@ QString shape(QString line)
 
 struct Page
 {
-    LocalAppFixture f;
+    // Tall enough to show the whole page without scrolling.
+    LocalAppFixture f{QSize(400, 2400)};
     QQuickItem *app = nullptr;
 
     explicit Page(const QString &email = QString(), const QString &password = QString())
@@ -61,11 +62,19 @@ struct Page
 
     bool open(const QString &id)
     {
-        f.router.go(QStringLiteral("/home"));
-        f.router.push(QStringLiteral("/product/") + id);
+        f.router.go(QStringLiteral("/product/") + id);
         if (!app)
             app = f.view.load(QStringLiteral("KavriApp.qml"));
-        return app != nullptr;
+        // The page it replaced is gone before the test looks for buttons.
+        return app != nullptr && QTest::qWaitFor([this] {
+                   return app->findChildren<ListingDetailScreenState *>().size() == 1;
+               });
+    }
+
+    bool shown(const QString &objectName) const
+    {
+        QQuickItem *item = f.view.find(objectName);
+        return item && item->isVisible();
     }
 
     ListingDetailScreenState *state() const
@@ -142,9 +151,11 @@ private slots:
             "GET reviews?entity_type=eq.product&entity_id=eq." + a1 + "&order=created_at.desc.nullslast&limit=20",
             "GET products?status=eq.approved&category_id=eq.2&order=is_sponsored.desc.nullslast,"
             "trending_score.desc.nullslast,created_at.desc.nullslast&offset=0&limit=6",
+            "GET product_specs?product_id=eq." + a1 + "&order=sort_order.desc.nullslast",
         };
         expected.sort();
-        QCOMPARE(p.pageShapes(), expected);
+        const QStringList sent = p.pageShapes();
+        QVERIFY2(sent == expected, qPrintable(sent.join(QLatin1Char('\n'))));
         QCOMPARE(p.views(a1), viewsBefore + 1);
 
         // What the page shows of the demo listing.
@@ -193,7 +204,6 @@ private slots:
 
         const QString esther = demoUser(6);
         const QString me = p.f.currentUserId();
-        p.f.router.go(QStringLiteral("/home"));
         QVERIFY(p.open(demo('a', 11)));
         QTRY_COMPARE_WITH_TIMEOUT(p.phase(), QStringLiteral("loaded"), 10000);
         QCOMPARE(p.state()->product()->sellerId(), esther);
@@ -220,9 +230,9 @@ private slots:
         ListingDetailScreenState *s = p.state();
         QCOMPARE(s->viewer(), QStringLiteral("owner"));
         QVERIFY(!s->ordersShown());
-        QVERIFY(!p.f.view.find(QStringLiteral("actionBar"))->isVisible());
+        QVERIFY(!p.shown(QStringLiteral("actionBar")));
         QTRY_VERIFY(p.f.view.find(QStringLiteral("reviewsHeading")));
-        QVERIFY(!p.f.view.find(QStringLiteral("writeReviewButton"))->isVisible());
+        QVERIFY(!p.shown(QStringLiteral("writeReviewButton")));
     }
 
     // A guest: the listing with its order button and bottom bar, no "Write a review"; the heart
@@ -235,9 +245,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(p.phase(), QStringLiteral("loaded"), 10000);
         ListingDetailScreenState *s = p.state();
         QCOMPARE(s->viewer(), QStringLiteral("guest"));
-        QVERIFY(p.f.view.find(QStringLiteral("actionBar"))->isVisible());
+        QVERIFY(p.shown(QStringLiteral("actionBar")));
         QTRY_VERIFY(p.f.view.find(QStringLiteral("reviewsHeading")));
-        QVERIFY(!p.f.view.find(QStringLiteral("writeReviewButton"))->isVisible());
+        QVERIFY(!p.shown(QStringLiteral("writeReviewButton")));
         QVERIFY(p.f.counter->waitIdle());
         p.f.counter->take();
         QVERIFY(p.f.view.click(QStringLiteral("heartButton")));
@@ -247,7 +257,6 @@ private slots:
         QVERIFY(p.f.counter->waitIdle());
         QCOMPARE(p.f.counter->take(), QStringList());
 
-        p.f.router.go(QStringLiteral("/home"));
         QVERIFY(p.open(QStringLiteral("nope")));
         QTRY_COMPARE_WITH_TIMEOUT(p.phase(), QStringLiteral("notFound"), 10000);
         QCOMPARE(p.f.view.textOf(QStringLiteral("listingMessage")), QStringLiteral("Listing not found."));

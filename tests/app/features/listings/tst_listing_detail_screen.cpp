@@ -229,7 +229,7 @@ private slots:
         QTest::addColumn<QStringList>("requests");
         QTest::newRow("loaded") << "p1" << false << false << "loaded" << ""
                                 << QStringList{"GET products p1", "GET favorites", "POST rpc/increment_product_views",
-                                               "GET reviews", "GET products in 2",
+                                               "GET reviews", "GET products in 2", "GET product_specs",
                                                // the hearts of the two similar cards
                                                "GET favorites", "GET favorites"};
         QTest::newRow("not found") << "nope" << false << false << "notFound" << "Listing not found."
@@ -284,7 +284,8 @@ private slots:
         s.sent();
         QVERIFY(s.open());
         QCOMPARE(s.state->phase(), QStringLiteral("loaded"));
-        QCOMPARE(s.sent(), QStringList{QStringLiteral("GET favorites")});
+        // The specifications are read with every showing of the card.
+        QCOMPARE(s.sent(), QStringList({"GET favorites", "GET product_specs"}));
 
         s.data.failing << QStringLiteral("GET products p2");
         QVERIFY(s.open(QStringLiteral("p2")));
@@ -561,7 +562,8 @@ private slots:
         QCOMPARE(body["entity_type"].get<std::string>(), std::string("product"));
         QStringList sent = s.sent();
         std::sort(sent.begin(), sent.end());
-        QCOMPARE(sent, QStringList({"GET products p1", "GET reviews", "POST reviews", "POST rpc/increment_product_views"}));
+        QCOMPARE(sent, QStringList({"GET product_specs", "GET products p1", "GET reviews", "POST reviews",
+                                  "POST rpc/increment_product_views"}));
         // The body stayed on show through the reload.
         QCOMPARE(s.state->phase(), QStringLiteral("loaded"));
 

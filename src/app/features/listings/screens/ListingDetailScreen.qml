@@ -334,6 +334,22 @@ Page {
                             onClicked: screenState.toggleDescription()
                         }
                     }
+                    SpecsCard {
+                        id: specsCard
+                        width: parent.width
+                        productId: screenState.itemId
+                    }
+                    Connections {
+                        target: screenState
+                        function onListingReloaded() { specsCard.reload(); }
+                    }
+                    // Buying and reporting: for everyone but the seller.
+                    Column {
+                        objectName: "buyerActions"
+                        width: parent.width
+                        spacing: 8
+                        visible: screenState.reportShown
+                    }
                     SectionCard {
                         objectName: "detailsCard"
                         heading: "Details"
