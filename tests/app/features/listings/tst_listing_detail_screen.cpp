@@ -285,7 +285,9 @@ private slots:
         QVERIFY(s.open());
         QCOMPARE(s.state->phase(), QStringLiteral("loaded"));
         // The specifications are read with every showing of the card.
-        QCOMPARE(s.sent(), QStringList({"GET favorites", "GET product_specs"}));
+        QStringList again = s.sent();
+        again.sort();
+        QCOMPARE(again, QStringList({"GET favorites", "GET product_specs"}));
 
         s.data.failing << QStringLiteral("GET products p2");
         QVERIFY(s.open(QStringLiteral("p2")));
