@@ -69,6 +69,7 @@ const Screen screens[] = {
     {"admin dashboard", "/admin", Session::signedIn, "adminDashboardScreen"},
     {"intelligence dashboard", "/admin/intelligence", Session::signedIn, "intelligenceDashboardScreen"},
     {"search \"phone\"", "/search", Session::signedIn, "searchProductGrid"}, // the query is set in run()
+    {"listing page", "/product/a0000000-0000-4000-8000-000000000001", Session::signedIn, "listingTitle"},
 };
 
 // Open to both signed-in and signed-out visitors, and asks the backend nothing.

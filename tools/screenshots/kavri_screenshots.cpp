@@ -13,6 +13,7 @@
 #include "core/router/app_router.h"
 #include "features/ads/providers/ads_providers.h"
 #include "features/home/providers/home_provider.h"
+#include "features/listings/screens/listing_detail_screen_state.h"
 #include "features/search/providers/search_provider.h"
 #include "features/search/screens/search_screen_state.h"
 #include "main.h"
@@ -191,9 +192,23 @@ QCoro::Task<void> chatScenes(QString folder)
     co_await settle(300ms);
 }
 
+// Items made by a Repeater are only in the visual tree, so that is searched too.
+QQuickItem *findVisual(QQuickItem *item, const QString &name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findVisual(child, name))
+            return found;
+    return nullptr;
+}
+
 QQuickItem *findItem(const QString &name)
 {
-    return window->engineView()->rootItem()->findChild<QQuickItem *>(name);
+    QQuickItem *root = window->engineView()->rootItem();
+    if (QQuickItem *item = root->findChild<QQuickItem *>(name))
+        return item;
+    return findVisual(root, name);
 }
 
 // The create form scrolled so its setup card (type, photo, hours, days) shows.
@@ -249,6 +264,60 @@ QCoro::Task<void> businessScenes(const QString &folder)
     editor->askDelete();
     co_await settle(900ms);
     shoot(folder, QStringLiteral("27-business-delete-confirmation"));
+}
+
+const QString kDemoPhone = QStringLiteral("a0000000-0000-4000-8000-000000000001");
+
+// The listing page on show: its state, or none.
+kavri::listings::ListingDetailScreenState *listingState()
+{
+    QQuickItem *page = findItem(QStringLiteral("listingDetailScreen"));
+    return page ? page->findChild<kavri::listings::ListingDetailScreenState *>() : nullptr;
+}
+
+// Scrolls the listing page to `y`, or to its end for a negative `y`.
+void scrollListing(qreal y)
+{
+    QQuickItem *scroller = findItem(QStringLiteral("listingScroller"));
+    if (!scroller)
+        return;
+    const qreal end = scroller->property("contentHeight").toReal() - scroller->height();
+    scroller->setProperty("contentY", y < 0 ? std::max<qreal>(0, end) : y);
+}
+
+// Closes the modal sheet or dialog whose view has `name`, as Esc would.
+void closeModal(const QString &name)
+{
+    if (QObject *modal = window->engineView()->rootItem()->findChild<QObject *>(name))
+        QMetaObject::invokeMethod(modal, "close");
+}
+
+// The listing page as a visitor (top, bottom, the review dialog) and an unknown listing.
+QCoro::Task<void> listingScenes(const QString &folder)
+{
+    auto &router = kavri::router::appRouter();
+    router.go(QStringLiteral("/home"));
+    router.push(QStringLiteral("/product/") + kDemoPhone);
+    co_await settle(2500ms);
+    shoot(folder, QStringLiteral("listing-top"));
+    scrollListing(-1);
+    co_await settle(600ms);
+    shoot(folder, QStringLiteral("listing-bottom"));
+    if (auto *state = listingState()) {
+        state->writeReview(findItem(QStringLiteral("listingDetailScreen")));
+        co_await settle(700ms);
+        shoot(folder, QStringLiteral("listing-review-dialog"));
+        closeModal(QStringLiteral("writeReviewDialog"));
+        co_await settle(400ms);
+    } else {
+        std::fprintf(stderr, "the listing page did not open\n");
+        ++failures;
+    }
+    router.go(QStringLiteral("/home"));
+    router.push(QStringLiteral("/product/nope"));
+    co_await settle(1200ms);
+    shoot(folder, QStringLiteral("listing-not-found"));
+    router.go(QStringLiteral("/home"));
 }
 
 // The home feed loaded (pictures fetched or failed), scrolled by `scroll` pixels.
@@ -366,6 +435,7 @@ QCoro::Task<void> run(Options options)
     co_await homeScenes(folder);
     co_await searchScenes(folder);
     co_await chatScenes(folder);
+    co_await listingScenes(folder);
 
     co_await businessScenes(folder);
 
@@ -375,6 +445,11 @@ QCoro::Task<void> run(Options options)
         std::fprintf(stderr, "could not sign in as the demo seller\n");
         ++failures;
     }
+    // Her own listing: no order, report or message bar.
+    router.go(QStringLiteral("/home"));
+    router.push(QStringLiteral("/product/") + kDemoPhone);
+    co_await settle(2000ms);
+    shoot(folder, QStringLiteral("listing-owner"));
     router.go(QStringLiteral("/analytics"));
     co_await settle(1500ms);
     shoot(folder, QStringLiteral("analytics-shown"));
@@ -416,6 +491,14 @@ QCoro::Task<void> run(Options options)
     router.go(QStringLiteral("/admin/intelligence"));
     co_await settle(1000ms);
     shoot(folder, QStringLiteral("intelligence-admins-only"));
+
+    // A guest on a listing: the order and message buttons, no review button.
+    co_await container.read(kavri::authProvider.notifier).signOut();
+    kavri::guestMode = true;
+    router.go(QStringLiteral("/home"));
+    router.push(QStringLiteral("/product/a0000000-0000-4000-8000-000000000016"));
+    co_await settle(2000ms);
+    shoot(folder, QStringLiteral("listing-guest"));
     QCoreApplication::exit(failures == 0 ? 0 : 1);
 }
 
@@ -447,7 +530,7 @@ int main(int argc, char **argv)
     QObject::connect(mainWindow.engineView(), &kavri::engine::EngineView::started, &mainWindow,
                      [options] { run(options); });
     // Never hang a script.
-    QTimer::singleShot(120000, [] {
+    QTimer::singleShot(180000, [] {
         std::fprintf(stderr, "screenshots timed out\n");
         QCoreApplication::exit(1);
     });

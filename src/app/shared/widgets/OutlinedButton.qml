@@ -10,6 +10,7 @@ Button {
     // Drawn before the label (a brand mark, an icon).
     property Component mark
     property color labelColor: AppContext.theme.outlinedText
+    property color borderColor: AppContext.theme.outlinedBorder
 
     implicitHeight: AppContext.theme.buttonHeight
     height: AppContext.theme.buttonHeight
@@ -24,7 +25,7 @@ Button {
         radius: AppContext.theme.buttonRadius
         color: "transparent"
         border.width: 1
-        border.color: AppContext.theme.outlinedBorder
+        border.color: button.borderColor
 
         FocusRing {
             shown: button.visualFocus

@@ -469,6 +469,7 @@ Page {
                     width: (parent.width - 12) / 3
                     text: "Share"
                     labelColor: AppContext.theme.success
+                    borderColor: AppContext.theme.success
                     onClicked: screenState.shareWhatsApp()
                 }
                 PrimaryButton {
@@ -656,8 +657,11 @@ Page {
                 id: shopButton
                 objectName: "viewShopButton"
                 anchors.verticalCenter: parent.verticalCenter
+                width: 112
+                height: 40
                 text: "View Shop"
                 labelColor: AppContext.theme.primary
+                borderColor: AppContext.theme.primary
                 enabled: seller.product.shopId !== undefined
                 onClicked: seller.screen.openShop()
             }
