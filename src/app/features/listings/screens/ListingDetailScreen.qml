@@ -660,8 +660,8 @@ Page {
                 width: 112
                 height: 40
                 text: "View Shop"
-                labelColor: AppContext.theme.primary
-                borderColor: AppContext.theme.primary
+                labelColor: shopButton.enabled ? AppContext.theme.primary : AppContext.theme.mutedText
+                borderColor: shopButton.enabled ? AppContext.theme.primary : AppContext.theme.outlinedBorder
                 enabled: seller.product.shopId !== undefined
                 onClicked: seller.screen.openShop()
             }

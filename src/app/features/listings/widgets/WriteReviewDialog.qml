@@ -53,6 +53,7 @@ ModalDialog {
         }
         PrimaryButton {
             objectName: "reviewSubmitButton"
+            width: 112
             text: "Submit"
             onClicked: dialog.answer({ rating: stars.value, comment: commentArea.text })
         }
