@@ -169,7 +169,7 @@ private slots:
         };
         const auto place = [&f] {
             return f.view.click(QStringLiteral("placeOrderButton"))
-                && QTest::qWaitFor([&f] { return f.view.find(QStringLiteral("orderSheet")) == nullptr; }, 5000);
+                && QTest::qWaitFor([&f] { return f.view.find(QStringLiteral("orderPanel")) == nullptr; }, 5000);
         };
 
         // Without a phone number nothing is sent.

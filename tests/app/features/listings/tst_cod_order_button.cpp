@@ -9,6 +9,7 @@
 #include "support/counting_transport.h"
 
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 
 using kavri::backend::HttpRequest;
@@ -42,7 +43,7 @@ struct OrderFixture : AppFixture
 
     HttpResponse answer(const HttpRequest &request)
     {
-        if (line(request).startsWith(QLatin1String("auth/v1/token")))
+        if (request.url.path() == QLatin1String("/auth/v1/token"))
             return jsonResponse(200, kavri::test::sessionAnswerFor(QStringLiteral("user-2")));
         switch (failure) {
         case Failure::Backend:
@@ -68,14 +69,14 @@ struct OrderFixture : AppFixture
         root = view.loadText(qml.toUtf8());
         return root != nullptr;
     }
-    QStringList sent() const
+    QStringList sent()
     {
         QStringList out;
         for (const HttpRequest &r : backend.fake().requests())
             out.append(line(r));
         return out;
     }
-    QString insertBody() const
+    QString insertBody()
     {
         for (const HttpRequest &r : backend.fake().requests()) {
             if (line(r) == kInsert)
@@ -106,7 +107,7 @@ struct OrderFixture : AppFixture
     bool place()
     {
         return view.click(QStringLiteral("placeOrderButton"))
-            && QTest::qWaitFor([this] { return view.find(QStringLiteral("orderSheet")) == nullptr; });
+            && QTest::qWaitFor([this] { return view.find(QStringLiteral("orderPanel")) == nullptr; });
     }
     bool waitForMessage() { return QTest::qWaitFor([this] { return context.messages()->shown(); }, 2000); }
     QString shownText() { return context.messages()->current().text; }
@@ -266,7 +267,7 @@ private slots:
         QVERIFY(f.openSheet());
         QVERIFY(f.fill(QStringLiteral("2"), QStringLiteral("0700"), QStringLiteral("Kampala")));
         QTest::keyClick(f.view.window(), Qt::Key_Escape);
-        QVERIFY(QTest::qWaitFor([&] { return f.view.find(QStringLiteral("orderSheet")) == nullptr; }));
+        QVERIFY(QTest::qWaitFor([&] { return f.view.find(QStringLiteral("orderPanel")) == nullptr; }));
         f.view.settle(200);
         QVERIFY(f.sent().isEmpty());
         QVERIFY(!f.context.messages()->shown());
@@ -280,7 +281,7 @@ private slots:
         QVERIFY(f.load());
         QVERIFY(f.view.click(QStringLiteral("orderNowButton")));
         f.view.settle(300);
-        QVERIFY(!f.view.find(QStringLiteral("orderSheet")));
+        QVERIFY(!f.view.find(QStringLiteral("orderPanel")));
         QCOMPARE(f.shownText(), QStringLiteral("Sign in to order."));
         const auto plain = kavri::ui::MessageBar::plain(QString());
         QCOMPARE(f.context.messages()->current().background, plain.background);

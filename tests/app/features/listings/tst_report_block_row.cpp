@@ -9,6 +9,7 @@
 #include "support/counting_transport.h"
 
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 
 using kavri::backend::HttpRequest;
@@ -48,7 +49,7 @@ struct RowFixture : AppFixture
     HttpResponse answer(const HttpRequest &request)
     {
         const QString sent = line(request);
-        if (sent.startsWith(QLatin1String("auth/v1/token")))
+        if (request.url.path() == QLatin1String("/auth/v1/token"))
             return jsonResponse(200, kavri::test::sessionAnswerFor(QStringLiteral("user-2")));
         if (sent.startsWith(QLatin1String("GET blocks"))) {
             if (loadFails)
@@ -85,14 +86,14 @@ struct RowFixture : AppFixture
         root = view.loadText(qml.toUtf8());
         return root != nullptr;
     }
-    QStringList sent() const
+    QStringList sent()
     {
         QStringList out;
         for (const HttpRequest &r : backend.fake().requests())
             out.append(line(r));
         return out;
     }
-    QString body(const QString &request) const
+    QString body(const QString &request)
     {
         for (const HttpRequest &r : backend.fake().requests()) {
             if (line(r) == request)
@@ -201,7 +202,7 @@ private slots:
         QCOMPARE(f.body(kReport), kDefaultReport);
         const auto plain = kavri::ui::MessageBar::plain(QString());
         QCOMPARE(f.context.messages()->current().background, plain.background);
-        QVERIFY(!f.view.find(QStringLiteral("reportSheet")));
+        QVERIFY(!f.view.find(QStringLiteral("reportPanel")));
     }
 
     void reasonAndDetails_data()
@@ -247,7 +248,7 @@ private slots:
         QVERIFY(f.view.click(QStringLiteral("reportReason3")));
         QVERIFY(f.view.type(QStringLiteral("reportDetailsField"), QStringLiteral("typed")));
         QVERIFY(f.view.click(QStringLiteral("sheetOutside")));
-        QVERIFY(QTest::qWaitFor([&] { return f.view.find(QStringLiteral("reportSheet")) == nullptr; }));
+        QVERIFY(QTest::qWaitFor([&] { return f.view.find(QStringLiteral("reportPanel")) == nullptr; }));
         f.view.settle(200);
         QCOMPARE(f.sent(), QStringList{kLoad});
         QVERIFY(!f.context.messages()->shown());
@@ -257,7 +258,7 @@ private slots:
         QVERIFY(!f.view.find(QStringLiteral("reportReason3"))->property("checked").toBool());
         QCOMPARE(f.view.textOf(QStringLiteral("reportDetailsField")), QString());
         QTest::keyClick(f.view.window(), Qt::Key_Escape);
-        QVERIFY(QTest::qWaitFor([&] { return f.view.find(QStringLiteral("reportSheet")) == nullptr; }));
+        QVERIFY(QTest::qWaitFor([&] { return f.view.find(QStringLiteral("reportPanel")) == nullptr; }));
         f.view.settle(200);
         QCOMPARE(f.sent(), QStringList{kLoad});
         QVERIFY(!f.context.messages()->shown());
@@ -270,7 +271,7 @@ private slots:
         QVERIFY(f.load());
         QVERIFY(f.view.click(QStringLiteral("reportButton")));
         f.view.settle(300);
-        QVERIFY(!f.view.find(QStringLiteral("reportSheet")));
+        QVERIFY(!f.view.find(QStringLiteral("reportPanel")));
         QCOMPARE(f.shownText(), QStringLiteral("Sign in to report."));
         QVERIFY(f.view.click(QStringLiteral("blockButton")));
         f.view.settle(100);

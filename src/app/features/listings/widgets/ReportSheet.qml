@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Kavri
@@ -43,7 +45,7 @@ ModalSheet {
             required property int index
 
             objectName: "reportReason" + reasonRow.index
-            width: parent ? parent.width : 0
+            width: reasonRow.parent ? reasonRow.parent.width : 0
             height: 40
             topPadding: 0
             bottomPadding: 0

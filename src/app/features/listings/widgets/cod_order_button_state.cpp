@@ -31,6 +31,22 @@ QCoro::Task<QString> insertOrder(backend::BackendClient *client, Json row)
     }
 }
 
+// Built outside the coroutine: g++ 12 cannot compile such initializers inside one.
+Json orderRow(const QString &productId, const QString &sellerId, const QString &buyerId, qint64 quantity,
+              double total, const QString &currency, const QString &phone, const QString &location,
+              const QString &note)
+{
+    return Json{{"product_id", productId},
+                {"seller_id", sellerId},
+                {"buyer_id", buyerId},
+                {"quantity", quantity},
+                {"total", total},
+                {"currency", currency},
+                {"phone", phone},
+                {"location", location},
+                {"note", note.isEmpty() ? Json(nullptr) : Json(note)}};
+}
+
 } // namespace
 
 CodOrderButtonState::CodOrderButtonState(QObject *parent) : ScreenState(parent) {}
@@ -94,9 +110,10 @@ void CodOrderButtonState::order(QQuickItem *page)
 
 QCoro::Task<void> CodOrderButtonState::runOrder(QQuickItem *page)
 {
+    QVariantMap properties;
+    properties.insert(QStringLiteral("heading"), QString(QStringLiteral("Order: ") + m_title));
     const std::optional<QVariant> answer = co_await guard(
-        ui::showModal(page, QStringLiteral("features/listings/widgets/OrderSheet.qml"),
-                      {{QStringLiteral("heading"), QStringLiteral("Order: ") + m_title}}));
+        ui::showModal(page, QStringLiteral("features/listings/widgets/OrderSheet.qml"), properties));
     if (!answer)
         co_return;
     const QVariantMap typed = answer->toMap();
@@ -116,15 +133,8 @@ QCoro::Task<void> CodOrderButtonState::runOrder(QQuickItem *page)
         co_return;
     }
     const qint64 quantity = parseQuantity(typed.value(QStringLiteral("quantity")).toString());
-    Json row{{"product_id", m_productId},
-             {"seller_id", m_sellerId},
-             {"buyer_id", buyer},
-             {"quantity", quantity},
-             {"total", m_price * double(quantity)},
-             {"currency", m_currency},
-             {"phone", phone},
-             {"location", address},
-             {"note", note.isEmpty() ? Json(nullptr) : Json(note)}};
+    Json row = orderRow(m_productId, m_sellerId, buyer, quantity, m_price * double(quantity), m_currency, phone,
+                        address, note);
     setBusy(true);
     const QString failure = co_await guard(insertOrder(container().read(backendClientProvider), std::move(row)));
     setBusy(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/state.h"
+#include "core/ui/app_context.h"
 #include "core/ui/screen_state.h"
 
 #include <QCoro/QCoroTask>

@@ -35,6 +35,17 @@ QCoro::Task<bool> isBlocked(backend::BackendClient *client, QString viewer, QStr
     }
 }
 
+// Built outside the coroutine: g++ 12 cannot compile such initializers inside one.
+Json reportRow(const QString &reporter, const QString &targetType, const QString &targetId, const QString &reason,
+               const QString &details)
+{
+    return Json{{"reporter_id", reporter},
+                {"target_type", targetType},
+                {"target_id", targetId},
+                {"reason", reason},
+                {"details", details.isEmpty() ? Json(nullptr) : Json(details)}};
+}
+
 // The message the outcome of a report shows.
 QCoro::Task<QString> sendReport(backend::BackendClient *client, Json row)
 {
@@ -54,13 +65,18 @@ QCoro::Task<QString> sendReport(backend::BackendClient *client, Json row)
     }
 }
 
+Json blockRow(const QString &blocker, const QString &blocked)
+{
+    return Json{{"blocker_id", blocker}, {"blocked_id", blocked}};
+}
+
 // The failure's text, empty when the block or unblock went through.
 QCoro::Task<QString> writeBlock(backend::BackendClient *client, QString viewer, QString blockedId, bool block)
 {
     try {
         backend::QueryBuilder query = client->from(QStringLiteral("blocks"));
         if (block) {
-            query.insert(Json{{"blocker_id", viewer.toStdString()}, {"blocked_id", blockedId.toStdString()}});
+            query.insert(blockRow(viewer, blockedId));
         } else {
             query.deleteRows()
                 .eq(QStringLiteral("blocker_id"), Json(viewer))
@@ -187,9 +203,11 @@ void ReportBlockRowState::report(QQuickItem *page)
 
 QCoro::Task<void> ReportBlockRowState::runReport(QQuickItem *page)
 {
+    QVariantMap properties;
+    properties.insert(QStringLiteral("heading"), sheetHeading());
+    properties.insert(QStringLiteral("reasons"), reasons());
     const std::optional<QVariant> answer = co_await guard(
-        ui::showModal(page, QStringLiteral("features/listings/widgets/ReportSheet.qml"),
-                      {{QStringLiteral("heading"), sheetHeading()}, {QStringLiteral("reasons"), reasons()}}));
+        ui::showModal(page, QStringLiteral("features/listings/widgets/ReportSheet.qml"), properties));
     if (!answer)
         co_return;
     const QVariantMap chosen = answer->toMap();
@@ -203,11 +221,7 @@ QCoro::Task<void> ReportBlockRowState::runReport(QQuickItem *page)
         messages().show(ui::MessageBar::plain(signInToReportText()));
         co_return;
     }
-    Json row{{"reporter_id", viewer.toStdString()},
-             {"target_type", m_targetType.toStdString()},
-             {"target_id", m_targetId.toStdString()},
-             {"reason", reason.toStdString()},
-             {"details", details.isEmpty() ? Json(nullptr) : Json(details.toStdString())}};
+    Json row = reportRow(viewer, m_targetType, m_targetId, reason, details);
     const QString text = co_await guard(sendReport(container().read(backendClientProvider), std::move(row)));
     messages().show(ui::MessageBar::plain(text));
 }
