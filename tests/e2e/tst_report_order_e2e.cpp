@@ -97,18 +97,17 @@ private slots:
         QVERIFY(f.counter->waitIdle());
         f.counter->take();
         QVERIFY(reportWithDefaults(f));
-        if (reportedBefore) {
-            QVERIFY(waitForMessage(f, QStringLiteral("You already reported this — our team is on it.")));
-        } else {
-            QVERIFY(waitForMessage(f, QStringLiteral("Report sent — thank you. Our team will review it.")));
+        QVERIFY(waitForMessage(f, reportedBefore ? QStringLiteral("You already reported this — our team is on it.")
+                                                 : QStringLiteral("Report sent — thank you. Our team will review it.")));
+        QVERIFY(f.counter->waitIdle());
+        QCOMPARE(f.counter->take(), QStringList{"POST reports"});
+        if (!reportedBefore) {
             const Json stored = rows(*f.client, "reports", "reason,details,status", mine);
             QCOMPARE(stored.size(), size_t(1));
             QCOMPARE(stored[0]["reason"].get<QString>(), QStringLiteral("Scam or fraud"));
             QVERIFY(stored[0]["details"].is_null());
             QCOMPARE(stored[0]["status"].get<QString>(), QStringLiteral("open"));
         }
-        QVERIFY(f.counter->waitIdle());
-        QCOMPARE(f.counter->take(), QStringList{"POST reports"});
 
         QVERIFY(reportWithDefaults(f));
         QVERIFY(waitForMessage(f, QStringLiteral("You already reported this — our team is on it.")));
@@ -127,6 +126,8 @@ private slots:
         signIn(*f.client, QStringLiteral("david@kavri.local"), QStringLiteral("david-demo-2026"));
         const QList<QPair<QString, QString>> pair{{"blocker_id", kDavid}, {"blocked_id", kAmina}};
         QVERIFY(rows(*f.client, "blocks", "blocked_id", pair).empty());
+        QVERIFY(f.counter->waitIdle());
+        f.counter->take();
 
         QVERIFY(show(f, rowQml(kIphone, kAmina)));
         QVERIFY(f.counter->waitIdle());

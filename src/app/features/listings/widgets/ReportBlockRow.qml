@@ -40,7 +40,11 @@ Item {
 
             KavriText {
                 anchors.verticalCenter: parent.verticalCenter
+                height: 20
+                verticalAlignment: Text.AlignVCenter
                 text: rowButton.glyph
+                // Coloured glyphs: the text fonts would draw some of these signs in black.
+                font.family: "Noto Color Emoji"
                 font.pixelSize: 15
             }
             KavriText {
@@ -65,6 +69,7 @@ Item {
 
         RowButton {
             objectName: "reportButton"
+            anchors.verticalCenter: parent.verticalCenter
             glyph: "🚩"
             labelName: "reportLabel"
             text: "Report"
@@ -73,6 +78,7 @@ Item {
         RowButton {
             objectName: "blockButton"
             visible: rowState.blockShown
+            anchors.verticalCenter: parent.verticalCenter
             glyph: "⛔"
             labelName: "blockLabel"
             text: rowState.blockLabel
