@@ -1,6 +1,6 @@
 // Report, block and the cash-on-delivery order against the local backend, driven through the views
 // as the demo buyer David: a report stored and the same report refused as a duplicate (also one made
-// in the demo data), a block row written and removed again, and an order of two whose row the seller
+// in the demo data), a block row written and removed again, and an order of two laptops whose row the seller
 // gets a notification of. Other programs share the database, so only rows made here are asserted.
 
 #include "core/backend/backend_client.h"
@@ -21,7 +21,10 @@ const QString kAmina = QStringLiteral("00000000-0000-4000-8000-000000000002");
 const QString kDavid = QStringLiteral("00000000-0000-4000-8000-000000000005");
 const QString kEsther = QStringLiteral("00000000-0000-4000-8000-000000000006");
 const QString kIphone = QStringLiteral("a0000000-0000-4000-8000-000000000001");  // Amina's
-const QString kTablet = QStringLiteral("a0000000-0000-4000-8000-000000000002");  // Amina's, 2,100,000 UGX
+const QString kTablet = QStringLiteral("a0000000-0000-4000-8000-000000000002");  // Amina's
+// Amina's laptop, 2,650,000 UGX, in the category David already likes most: his order leaves the
+// ranking of his interests (which the home feed's test reads) as the demo data made it.
+const QString kLaptop = QStringLiteral("a0000000-0000-4000-8000-000000000003");
 const QString kSofa = QStringLiteral("a0000000-0000-4000-8000-000000000013");    // Esther's, reported by David
 
 void signIn(backend::BackendClient &client, const QString &email, const QString &password)
@@ -149,7 +152,7 @@ private slots:
         QVERIFY(rows(*f.client, "blocks", "blocked_id", pair).empty());
     }
 
-    void davidOrdersTwoTablets()
+    void davidOrdersTwoLaptops()
     {
         LocalAppFixture f;
         signIn(*f.client, QStringLiteral("david@kavri.local"), QStringLiteral("david-demo-2026"));
@@ -157,9 +160,9 @@ private slots:
         const QString phone = QStringLiteral("+2567%1").arg(QRandomGenerator::global()->bounded(10000000, 99999999));
         QVERIFY(show(f, QStringLiteral(
                                     "import QtQuick\nimport Kavri\nItem {\n  id: page\n  width: 400; height: 1000\n"
-                                    "  CodOrderButton { width: 400; page: page; productId: \"%1\"; sellerId: \"%2\"; price: 2100000;"
-                                    " currency: \"UGX\"; title: \"Samsung Galaxy Tab S8\" }\n}\n")
-                                    .arg(kTablet, kAmina)
+                                    "  CodOrderButton { width: 400; page: page; productId: \"%1\"; sellerId: \"%2\"; price: 2650000;"
+                                    " currency: \"UGX\"; title: \"HP EliteBook 840 G7\" }\n}\n")
+                                    .arg(kLaptop, kAmina)
                                     .toUtf8()));
         QVERIFY(f.counter->waitIdle());
         f.counter->take();
@@ -200,10 +203,10 @@ private slots:
                                  {{"buyer_id", kDavid}, {"phone", phone}});
         QCOMPARE(orders.size(), size_t(1));
         const Json &order = orders[0];
-        QCOMPARE(order["product_id"].get<QString>(), kTablet);
+        QCOMPARE(order["product_id"].get<QString>(), kLaptop);
         QCOMPARE(order["seller_id"].get<QString>(), kAmina);
         QCOMPARE(order["quantity"].get<int>(), 2);
-        QCOMPARE(order["total"].get<double>(), 4200000.0);
+        QCOMPARE(order["total"].get<double>(), 5300000.0);
         QCOMPARE(order["currency"].get<QString>(), QStringLiteral("UGX"));
         QCOMPARE(order["location"].get<QString>(), QStringLiteral("Plot 9, Ntinda"));
         QVERIFY(order["note"].is_null());
@@ -219,7 +222,7 @@ private slots:
         QCOMPARE(told[0]["user_id"].get<QString>(), kAmina);
         QCOMPARE(told[0]["type"].get<QString>(), QStringLiteral("order"));
         QCOMPARE(told[0]["title"].get<QString>(), QStringLiteral("New order"));
-        QCOMPARE(told[0]["body"].get<QString>(), QStringLiteral("2 × Samsung Galaxy Tab S8 — cash on delivery"));
+        QCOMPARE(told[0]["body"].get<QString>(), QStringLiteral("2 × HP EliteBook 840 G7 — cash on delivery"));
     }
 };
 
