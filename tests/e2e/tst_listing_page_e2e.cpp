@@ -152,6 +152,7 @@ private slots:
             "GET products?status=eq.approved&category_id=eq.2&order=is_sponsored.desc.nullslast,"
             "trending_score.desc.nullslast,created_at.desc.nullslast&offset=0&limit=6",
             "GET product_specs?product_id=eq." + a1 + "&order=sort_order.desc.nullslast",
+            "GET blocks?blocker_id=eq." + me + "&blocked_id=eq." + demoUser(2),
         };
         expected.sort();
         const QStringList sent = p.pageShapes();

@@ -230,6 +230,7 @@ private slots:
         QTest::newRow("loaded") << "p1" << false << false << "loaded" << ""
                                 << QStringList{"GET products p1", "GET favorites", "POST rpc/increment_product_views",
                                                "GET reviews", "GET products in 2", "GET product_specs",
+                                               "GET blocks",
                                                // the hearts of the two similar cards
                                                "GET favorites", "GET favorites"};
         QTest::newRow("not found") << "nope" << false << false << "notFound" << "Listing not found."
@@ -284,10 +285,10 @@ private slots:
         s.sent();
         QVERIFY(s.open());
         QCOMPARE(s.state->phase(), QStringLiteral("loaded"));
-        // The specifications are read with every showing of the card.
+        // The specifications and the blocked state are read with every showing of their rows.
         QStringList again = s.sent();
         again.sort();
-        QCOMPARE(again, QStringList({"GET favorites", "GET product_specs"}));
+        QCOMPARE(again, QStringList({"GET blocks", "GET favorites", "GET product_specs"}));
 
         s.data.failing << QStringLiteral("GET products p2");
         QVERIFY(s.open(QStringLiteral("p2")));

@@ -349,6 +349,24 @@ Page {
                         width: parent.width
                         spacing: 8
                         visible: screenState.reportShown
+
+                        CodOrderButton {
+                            width: parent.width
+                            visible: screenState.ordersShown
+                            productId: body.product.id
+                            sellerId: body.product.sellerId
+                            price: body.product.price
+                            currency: body.product.currency
+                            title: body.product.title
+                            page: root
+                        }
+                        ReportBlockRow {
+                            width: parent.width
+                            targetType: "product"
+                            targetId: body.product.id
+                            blockedId: body.product.sellerId
+                            page: root
+                        }
                     }
                     SectionCard {
                         objectName: "detailsCard"
