@@ -153,9 +153,16 @@ private slots:
                                       .execute());
         QCOMPARE(rows.size(), std::size_t(1));
         QCOMPARE(rows[0]["title"].get<std::string>(), std::string("Grand opening"));
-        QCOMPARE(QString::fromStdString(rows[0]["start_date"].get<std::string>()),
-                 ads::localDateTimeText(sent.startDate()));
-        QCOMPARE(QString::fromStdString(rows[0]["end_date"].get<std::string>()), ads::localDateTimeText(sent.endDate()));
+        // The database writes fractions without trailing zeros (".45" for ".450"): compare the times.
+        auto stored = [&](const char *column) {
+            return QDateTime::fromString(QString::fromStdString(rows[0][column].get<std::string>()), Qt::ISODateWithMs);
+        };
+        auto sentText = [](const QDateTime &time) {
+            return QDateTime::fromString(ads::localDateTimeText(time), Qt::ISODateWithMs);
+        };
+        QCOMPARE(stored("start_date"), sentText(sent.startDate()));
+        QCOMPARE(stored("end_date"), sentText(sent.endDate()));
+        QVERIFY(stored("start_date").isValid() && stored("start_date").timeSpec() == Qt::LocalTime);
         QCOMPARE(rows[0]["status"].get<std::string>(), std::string("active"));
         QCOMPARE(rows[0]["budget"].get<double>(), 100.0);
     }
