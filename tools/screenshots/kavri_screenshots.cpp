@@ -14,6 +14,8 @@
 #include "features/ads/providers/ads_providers.h"
 #include "features/home/providers/home_provider.h"
 #include "features/listings/screens/listing_detail_screen_state.h"
+#include "features/listings/widgets/cod_order_button_state.h"
+#include "features/listings/widgets/report_block_row_state.h"
 #include "features/search/providers/search_provider.h"
 #include "features/search/screens/search_screen_state.h"
 #include "main.h"
@@ -56,10 +58,14 @@ class SwitchableTransport : public kavri::backend::Transport
 public:
     explicit SwitchableTransport(std::shared_ptr<kavri::backend::Transport> inner) : m_inner(std::move(inner)) {}
     bool offline = false;
+    // Orders placed by the scenes are answered here, so the demo data gains no order.
+    bool keepOrders = false;
     QCoro::Task<kavri::backend::HttpResponse> send(kavri::backend::HttpRequest request) override
     {
         if (offline)
             throw kavri::backend::TransportError("offline");
+        if (keepOrders && request.method == QLatin1String("POST") && request.url.path().endsWith(QLatin1String("/product_orders")))
+            co_return kavri::backend::HttpResponse{201, {}, {}};
         co_return co_await m_inner->send(std::move(request));
     }
 
@@ -300,6 +306,7 @@ QCoro::Task<void> listingScenes(const QString &folder)
     router.push(QStringLiteral("/product/") + kDemoPhone);
     co_await settle(2500ms);
     shoot(folder, QStringLiteral("listing-top"));
+    co_await shootIn(folder, QStringLiteral("listing-dark"), Look::dark);
     scrollListing(-1);
     co_await settle(600ms);
     shoot(folder, QStringLiteral("listing-bottom"));
@@ -311,6 +318,40 @@ QCoro::Task<void> listingScenes(const QString &folder)
         co_await settle(400ms);
     } else {
         std::fprintf(stderr, "the listing page did not open\n");
+        ++failures;
+    }
+    // The report sheet, then the order sheet filled in and the strip after the order.
+    QQuickItem *page = findItem(QStringLiteral("listingDetailScreen"));
+    QQuickItem *reportRow = findItem(QStringLiteral("reportBlockRow"));
+    QQuickItem *orderButton = findItem(QStringLiteral("codOrderButton"));
+    auto *report = reportRow ? reportRow->findChild<kavri::listings::ReportBlockRowState *>() : nullptr;
+    auto *order = orderButton ? orderButton->findChild<kavri::listings::CodOrderButtonState *>() : nullptr;
+    if (report && order) {
+        scrollListing(700);
+        co_await settle(300ms);
+        report->report(page);
+        co_await settle(700ms);
+        shoot(folder, QStringLiteral("listing-report-sheet"));
+        closeModal(QStringLiteral("reportSheet"));
+        co_await settle(400ms);
+        order->order(page);
+        co_await settle(700ms);
+        const QList<std::pair<const char *, const char *>> fields{{"orderQuantityField", "2"},
+                                                                  {"orderPhoneField", "+256 700 123 456"},
+                                                                  {"orderAddressField", "Plot 7, Kira Road, Kampala"}};
+        for (const auto &[name, text] : fields)
+            if (QQuickItem *field = findItem(QString::fromLatin1(name)))
+                field->setProperty("text", QString::fromUtf8(text));
+        co_await settle(300ms);
+        shoot(folder, QStringLiteral("listing-order-sheet"));
+        transport->keepOrders = true;
+        if (QObject *sheet = window->engineView()->rootItem()->findChild<QObject *>(QStringLiteral("orderSheet")))
+            QMetaObject::invokeMethod(sheet, "place");
+        co_await settle(1200ms);
+        shoot(folder, QStringLiteral("listing-order-strip"));
+        transport->keepOrders = false;
+    } else {
+        std::fprintf(stderr, "the listing page has no order or report row\n");
         ++failures;
     }
     router.go(QStringLiteral("/home"));

@@ -417,7 +417,8 @@ Page {
                 }
 
                 SectionHeader {
-                    width: parent.width
+                    x: 16
+                    width: parent.width - 32
                     title: "Similar Listings"
                 }
                 Item {
@@ -575,7 +576,7 @@ Page {
         required property ListingDetailScreenState screen
         property var product
 
-        height: sellerRow.implicitHeight + 32
+        height: sellerRow.implicitHeight
         radius: 16
         color: AppContext.theme.card
 
@@ -600,6 +601,7 @@ Page {
             leftPadding: 16
             rightPadding: 16
             topPadding: 16
+            bottomPadding: 16
             spacing: 12
 
             Rectangle {

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Kavri
 
 // The report sheet: one reason out of the list (the first to start with) and optional details.
@@ -43,6 +44,7 @@ ModalSheet {
             id: reasonRow
             required property string modelData
             required property int index
+            Material.accent: AppContext.theme.primary
 
             objectName: "reportReason" + reasonRow.index
             width: reasonRow.parent ? reasonRow.parent.width : 0
