@@ -7,6 +7,7 @@
 #include "core/ui/clock.h"
 #include "features/businesses/widgets/business_extras_card_state.h"
 #include "features/listings/widgets/specs_card_state.h"
+#include "support/card_readers.h"
 #include "support/local_app_fixture.h"
 
 #include <QQuickItem>
@@ -47,31 +48,9 @@ struct CardsFixture : test::PlatformParts, test::LocalClientPart, test::ProgramP
         return counter->take();
     }
 
-    QStringList specLines() const
-    {
-        QStringList out;
-        if (!card->isVisible())
-            return out;
-        for (int i = 0; view.find(QStringLiteral("specName_%1").arg(i)); ++i)
-            out.append(view.textOf(QStringLiteral("specName_%1").arg(i)) + QLatin1Char('=')
-                       + view.textOf(QStringLiteral("specValue_%1").arg(i)));
-        return out;
-    }
+    QStringList specLines() const { return test::shownSpecLines(view, card); }
 
-    QStringList extrasShown() const
-    {
-        QStringList out;
-        if (!card->isVisible())
-            return out;
-        for (const char *kind : {"type", "category", "opening"}) {
-            const QString name = QStringLiteral("extrasChip_") + QLatin1String(kind) + QStringLiteral("_text");
-            if (view.find(name))
-                out.append(view.textOf(name));
-        }
-        if (view.find(QStringLiteral("deliveryLine")))
-            out.append(view.textOf(QStringLiteral("deliveryLine")));
-        return out;
-    }
+    QStringList extrasShown() const { return test::shownExtras(view, card); }
 
     QQuickItem *card = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "core/ui/clock.h"
 #include "features/businesses/widgets/business_extras_card_state.h"
 #include "support/app_fixture.h"
+#include "support/card_readers.h"
 #include "support/counting_transport.h"
 #include "support/time_zone.h"
 
@@ -106,20 +107,7 @@ struct ExtrasFixture : AppFixture
         return out;
     }
     // The chips' texts shown, then the delivery line; empty while the card is hidden.
-    QStringList shown() const
-    {
-        QStringList out;
-        if (!card->isVisible())
-            return out;
-        for (const char *kind : {"type", "category", "opening"}) {
-            const QString name = QStringLiteral("extrasChip_") + QLatin1String(kind) + QStringLiteral("_text");
-            if (view.find(name))
-                out.append(view.textOf(name));
-        }
-        if (view.find(QStringLiteral("deliveryLine")))
-            out.append(view.textOf(QStringLiteral("deliveryLine")));
-        return out;
-    }
+    QStringList shown() const { return kavri::test::shownExtras(view, card); }
     QColor chipColour(const char *kind) const
     {
         QQuickItem *label = view.find(QStringLiteral("extrasChip_") + QLatin1String(kind) + QStringLiteral("_text"));

@@ -5,6 +5,7 @@
 
 #include "features/listings/widgets/specs_card_state.h"
 #include "support/app_fixture.h"
+#include "support/card_readers.h"
 #include "support/counting_transport.h"
 
 #include <QQuickItem>
@@ -77,16 +78,7 @@ struct SpecsFixture : AppFixture
         return out;
     }
     // The names and values shown, "name=value" per line, read from the view.
-    QStringList shown() const
-    {
-        QStringList out;
-        if (!card->isVisible())
-            return out;
-        for (int i = 0; view.find(QStringLiteral("specName_%1").arg(i)); ++i)
-            out.append(view.textOf(QStringLiteral("specName_%1").arg(i)) + QLatin1Char('=')
-                       + view.textOf(QStringLiteral("specValue_%1").arg(i)));
-        return out;
-    }
+    QStringList shown() const { return kavri::test::shownSpecLines(view, card); }
 
     QList<Json> answers;
     QList<int> delays;
