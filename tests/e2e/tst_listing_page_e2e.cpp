@@ -7,6 +7,7 @@
 #include "core/providers/auth_providers.h"
 #include "core/state/state.h"
 #include "features/listings/screens/listing_detail_screen_state.h"
+#include "support/card_readers.h"
 #include "support/local_app_fixture.h"
 
 #include <QQuickItem>
@@ -168,6 +169,10 @@ private slots:
         QCOMPARE(s->viewer(), QStringLiteral("visitor"));
         QVERIFY(s->ordersShown());
         QVERIFY(p.f.view.find(QStringLiteral("viewShopButton"))->isEnabled());
+        QCOMPARE(test::shownSpecLines(p.f.view, p.f.view.find(QStringLiteral("specsCard"))),
+                 (QStringList{"Storage=256 GB", "Colour=Graphite", "Battery=91%"}));
+        QVERIFY(p.shown(QStringLiteral("codOrderButton")));
+        QVERIFY(p.shown(QStringLiteral("reportBlockRow")));
         for (int i = 0; i < s->similar()->rowCount(); ++i)
             QVERIFY(s->similar()->keyAt(i) != a1);
 
