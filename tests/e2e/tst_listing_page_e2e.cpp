@@ -181,7 +181,9 @@ private slots:
         QTRY_VERIFY(p.f.view.find(QStringLiteral("reviewSubmitButton")));
         p.f.view.settle(300);
         QVERIFY(p.f.view.click(QStringLiteral("inputStar3")));
-        QVERIFY(p.f.view.type(QStringLiteral("reviewCommentField"), QStringLiteral("Battery as described")));
+        // Its own words, so a review left by an earlier run on the same database is not counted.
+        const QString words = QStringLiteral("Battery as described %1").arg(QDateTime::currentMSecsSinceEpoch());
+        QVERIFY(p.f.view.type(QStringLiteral("reviewCommentField"), words));
         QVERIFY(p.f.view.click(QStringLiteral("reviewSubmitButton")));
         QTRY_COMPARE_WITH_TIMEOUT(p.f.context.messages()->current().text, QStringLiteral("Thanks for your review!"), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(s->reviewsHeading(), QStringLiteral("Reviews (%1)").arg(reviewsBefore + 1), 10000);
@@ -190,7 +192,7 @@ private slots:
                                             .select(QStringLiteral("rating, comment"))
                                             .eq(QStringLiteral("entity_id"), a1)
                                             .eq(QStringLiteral("reviewer_id"), me)
-                                            .eq(QStringLiteral("comment"), QStringLiteral("Battery as described"))
+                                            .eq(QStringLiteral("comment"), words)
                                             .execute());
         QCOMPARE(int(mine.size()), 1);
         QCOMPARE(mine[0]["rating"].get<double>(), 4.0);
