@@ -1,8 +1,9 @@
-// The product listing page against the local backend: the demo buyer David opens Amina's iPhone (a1)
-// and sees its pictures, seller, reviews and similar listings with the requests of a first load and a
-// counted view; he writes a review; "Message Seller" finds his conversation with Amina and starts one
-// with a seller he never wrote to; Amina sees her own layout; a guest sees the guest layout; an
-// unknown id reads "Listing not found." and counts no view.
+// The product listing page against the local backend: the demo user Brian opens Amina's iPhone (a1)
+// and sees its pictures, seller, specifications, reviews and similar listings with the requests of a
+// first load and a counted view; he writes a review; "Message Seller" finds his conversation with
+// David and starts one with Amina, whom he never wrote to; Amina sees her own layout; a guest sees the
+// guest layout; an unknown id reads "Listing not found." and counts no view. Brian, not the demo
+// buyer David: the views and the review count as interests, and the home test reads David's.
 
 #include "core/providers/auth_providers.h"
 #include "core/state/state.h"
@@ -132,7 +133,7 @@ private slots:
 
     void buyerSeesTheListingAndWritesAReview()
     {
-        Page p(QStringLiteral("david@kavri.local"), QStringLiteral("david-demo-2026"));
+        Page p(QStringLiteral("brian@kavri.local"), QStringLiteral("brian-demo-2026"));
         const QString a1 = demo('a', 1);
         const qint64 viewsBefore = p.views(a1);
         const int reviewsBefore = int(p.rows(QStringLiteral("reviews"), QStringLiteral("id"), QStringLiteral("entity_id"), a1).size());
@@ -199,32 +200,33 @@ private slots:
         QCOMPARE(p.views(a1), viewsBefore + 2);
     }
 
-    // The conversation with Amina is found; one with Esther (a11's seller) is made with both people.
+    // The conversation with David (a14's seller) is found; one with Amina (a1's) is made with both
+    // people, or found when an earlier run on the same database made it.
     void messageSeller()
     {
-        Page p(QStringLiteral("david@kavri.local"), QStringLiteral("david-demo-2026"));
+        Page p(QStringLiteral("brian@kavri.local"), QStringLiteral("brian-demo-2026"));
+        QVERIFY(p.open(demo('a', 14)));
+        QTRY_COMPARE_WITH_TIMEOUT(p.phase(), QStringLiteral("loaded"), 10000);
+        QVERIFY(p.f.view.click(QStringLiteral("messageSellerButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(p.f.router.location(), QStringLiteral("/chat/") + demo('e', 2), 10000);
+        QCOMPARE(p.f.router.stack().constLast().arguments().value(QStringLiteral("otherUserName")).toString(),
+                 QStringLiteral("David Kato"));
+
+        const QString amina = demoUser(2);
+        const QString me = p.f.currentUserId();
         QVERIFY(p.open(demo('a', 1)));
         QTRY_COMPARE_WITH_TIMEOUT(p.phase(), QStringLiteral("loaded"), 10000);
         QVERIFY(p.f.view.click(QStringLiteral("messageSellerButton")));
-        QTRY_COMPARE_WITH_TIMEOUT(p.f.router.location(), QStringLiteral("/chat/") + demo('e', 1), 10000);
-        QCOMPARE(p.f.router.stack().constLast().arguments().value(QStringLiteral("otherUserName")).toString(),
-                 QStringLiteral("Amina Nakato"));
-
-        const QString esther = demoUser(6);
-        const QString me = p.f.currentUserId();
-        QVERIFY(p.open(demo('a', 11)));
-        QTRY_COMPARE_WITH_TIMEOUT(p.phase(), QStringLiteral("loaded"), 10000);
-        QCOMPARE(p.state()->product()->sellerId(), esther);
-        QVERIFY(p.f.view.click(QStringLiteral("messageSellerButton")));
         QTRY_VERIFY_WITH_TIMEOUT(p.f.router.location().startsWith(QStringLiteral("/chat/")), 10000);
         const QString conversation = p.f.router.location().mid(6);
+        QVERIFY(conversation != demo('e', 1) && conversation != demo('e', 3));
         const Json people = p.rows(QStringLiteral("conversation_participants"), QStringLiteral("user_id"),
                                    QStringLiteral("conversation_id"), conversation);
         QStringList ids;
         for (const Json &row : people)
             ids << QString::fromStdString(row["user_id"].get<std::string>());
         ids.sort();
-        QStringList both{me, esther};
+        QStringList both{me, amina};
         both.sort();
         QCOMPARE(ids, both);
     }
