@@ -10,6 +10,7 @@
 #include "support/counting_transport.h"
 
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -611,11 +612,22 @@ private slots:
         QCOMPARE(s.f.router.location(), QStringLiteral("/seller/seller-1"));
     }
 
-    void descriptionToggle()
+    // The description's toggle, the facts row, and the gallery turned by its dots and the keyboard.
+    void descriptionAndGallery()
     {
         Screen s;
         QVERIFY(s.open());
         QTRY_COMPARE(s.state->phase(), QStringLiteral("loaded"));
+        QCOMPARE(s.state->currentImage(), 0);
+        QVERIFY(s.f.view.click(QStringLiteral("galleryDot1")));
+        QTRY_COMPARE(s.state->currentImage(), 1);
+        QQuickItem *gallery = s.f.view.find(QStringLiteral("gallery"));
+        gallery->forceActiveFocus();
+        QTest::keyClick(static_cast<QWindow *>(gallery->window()), Qt::Key_Left);
+        QTRY_COMPARE(s.state->currentImage(), 0);
+        QTest::keyClick(static_cast<QWindow *>(gallery->window()), Qt::Key_Right);
+        QTRY_COMPARE(s.state->currentImage(), 1);
+
         QCOMPARE(s.f.view.textOf(QStringLiteral("descriptionToggle")), QStringLiteral("Read more"));
         QVERIFY(s.f.view.click(QStringLiteral("descriptionToggle")));
         QCOMPARE(s.f.view.textOf(QStringLiteral("descriptionToggle")), QStringLiteral("Show less"));

@@ -525,6 +525,10 @@ Page {
             model: gallery.images
             currentIndex: gallery.screen.currentImage
             onCurrentIndexChanged: gallery.screen.currentImage = pager.currentIndex
+            // Dragged with the mouse, or Tab to it and Left / Right.
+            activeFocusOnTab: gallery.images.length > 1
+            keyNavigationEnabled: true
+            highlightMoveDuration: 200
 
             delegate: NetworkImage {
                 required property string modelData
@@ -533,6 +537,11 @@ Page {
                 height: pager.height
                 source: modelData
             }
+        }
+        FocusRing {
+            shown: pager.activeFocus && gallery.images.length > 1
+            inset: 3
+            radius: 4
         }
         Chip {
             objectName: "galleryBadge"
@@ -556,14 +565,24 @@ Page {
                 model: gallery.images.length
 
                 Rectangle {
+                    id: dot
                     required property int index
                     readonly property bool current: index === gallery.screen.currentImage
+                    objectName: "galleryDot" + index
                     width: current ? 20 : 8
                     height: 8
                     radius: 4
                     color: AppContext.theme.onDark
                     opacity: current ? 1 : 0.5
                     Behavior on width { NumberAnimation { duration: 200 } }
+
+                    // A click on a dot shows its picture.
+                    MouseArea {
+                        anchors.fill: parent
+                        anchors.margins: -6
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: gallery.screen.currentImage = dot.index
+                    }
                 }
             }
         }
