@@ -78,7 +78,8 @@ QString PriceInput::fieldText(double price)
 std::optional<double> PriceInput::parse(const QString &text)
 {
     bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    // No group separators: "1,500" is not a number here.
+    const double value = text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
