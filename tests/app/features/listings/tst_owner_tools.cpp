@@ -474,6 +474,19 @@ private slots:
         QTRY_VERIFY(!p.f.view.find(QStringLiteral("saveListingButton")));
     }
 
+    // The owner's strip on a service or property page: its message and "Edit".
+    void ownerBanner()
+    {
+        AppFixture f;
+        QQuickItem *root = f.view.loadText("import QtQuick\nimport Kavri\nItem {\n  property int edits: 0\n"
+                                           "  OwnerEditBanner { width: 400; message: \"This is your service.\"; "
+                                           "onEdit: parent.edits++ }\n}\n");
+        QVERIFY(root);
+        QCOMPARE(f.view.textOf(QStringLiteral("ownerBannerMessage")), QStringLiteral("This is your service."));
+        QVERIFY(f.view.click(QStringLiteral("ownerBannerEdit")));
+        QCOMPARE(root->property("edits").toInt(), 1);
+    }
+
     // The shared review call: what it stores for the named entity, when it thanks, and its failures.
     void writeReviewDialog_data()
     {
