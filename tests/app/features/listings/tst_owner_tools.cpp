@@ -11,6 +11,7 @@
 #include "support/async.h"
 
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 
 using kavri::backend::HttpRequest;
@@ -412,6 +413,27 @@ private slots:
         QCOMPARE(p.messageColor(), QColor::fromRgb(0x10B981));
         QCOMPARE(p.rebuilt(), kFeedsButSales);
         QVERIFY(sent.contains(QStringLiteral("GET products")));
+    }
+
+    // Dismissing the sheet discards what was typed: nothing is sent, nothing is said, and the next
+    // opening starts from the listing again.
+    void dismissedSheetSendsNothing()
+    {
+        Page p;
+        QVERIFY(p.open());
+        p.take();
+        p.card->run(QStringLiteral("edit"), p.root);
+        QTRY_VERIFY(p.f.view.find(QStringLiteral("saveListingButton")));
+        p.f.view.settle(350);
+        p.f.view.find(QStringLiteral("editPriceField"))->setProperty("text", QStringLiteral("99"));
+        QTest::keyClick(p.f.view.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!p.f.view.find(QStringLiteral("saveListingButton")));
+        p.f.view.settle(300);
+        QCOMPARE(p.take(), QStringList());
+        QCOMPARE(p.message(), QString());
+        p.card->run(QStringLiteral("edit"), p.root);
+        QTRY_VERIFY(p.f.view.find(QStringLiteral("saveListingButton")));
+        QCOMPARE(p.f.view.textOf(QStringLiteral("editPriceField")), QStringLiteral("1500.40"));
     }
 
     void priceTexts_data()

@@ -80,8 +80,12 @@ ModalSheet {
                 objectName: "editDescriptionField"
                 width: parent.width
                 // Three lines, then it scrolls.
-                height: Math.min(implicitHeight, 3 * 20 + 24)
+                height: Math.min(implicitHeight, 3 * 20 + 28)
                 wrapMode: TextEdit.Wrap
+                leftPadding: 16
+                rightPadding: 16
+                topPadding: 14
+                bottomPadding: 14
                 font.family: AppContext.theme.fontFamily
                 font.pixelSize: 14
                 color: AppContext.theme.text
