@@ -6,12 +6,14 @@
 #include "core/providers/auth_providers.h"
 #include "features/create/screens/create_hub_screen_state.h"
 #include "support/app_fixture.h"
+#include "support/auth_answers.h"
 #include "support/counting_transport.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTest>
+#include <QUrlQuery>
 
 #include <functional>
 
@@ -28,6 +30,7 @@ using kavri::test::FakeBackend;
 namespace {
 
 const QString kMe = QStringLiteral("user-1");
+const QString kOther = QStringLiteral("user-2");
 
 HttpResponse json(int status, const Json &body)
 {
@@ -54,17 +57,27 @@ Json jsonList(const QStringList &keys)
     return list;
 }
 
-// The signed-in user's profile row: its stored offerings, writes and failures.
+// The signed-in user's profile row (its stored offerings, writes and failures), another user's
+// offerings, and the auth service for signing in as that user and out.
 struct Profiles
 {
     Json offerings = Json::array();
+    Json otherOfferings = Json::array();
     bool writeFails = false;
     bool readFails = false;
 
     HttpResponse answer(const HttpRequest &request)
     {
-        if (!request.url.path().endsWith(QLatin1String("/profiles")))
+        const QString path = request.url.path();
+        if (path.endsWith(QLatin1String("/auth/v1/token")))
+            return json(200, kavri::test::sessionAnswerFor(kOther));
+        if (path.endsWith(QLatin1String("/auth/v1/logout")))
+            return HttpResponse{204, {}, {}};
+        if (!path.endsWith(QLatin1String("/profiles")))
             return json(200, Json::array());
+        if (QUrlQuery(request.url).queryItemValue(QStringLiteral("id")) == QStringLiteral("eq.") + kOther)
+            return json(200, Json::array({Json{{"id", kOther.toStdString()}, {"user_id", kOther.toStdString()},
+                                               {"seller_offerings", otherOfferings}}}));
         if (request.method == "PATCH") {
             if (writeFails)
                 return refusal("disk full");
@@ -357,6 +370,31 @@ private slots:
         h.f.router.pop();
         QVERIFY(h.clickOption(QStringLiteral("/create/shop")));
         QCOMPARE(h.f.router.location(), QStringLiteral("/create/shop"));
+    }
+
+    // The hub follows the signed-in user while it shows: another account's offerings replace the
+    // last one's, and a sign-out locks it.
+    void followsTheSignedInUser()
+    {
+        Hub h(kMe, {"services"});
+        h.data.otherOfferings = jsonList({"wholesale"});
+        QVERIFY(h.open());
+        QTRY_COMPARE(h.state->offerings(), QStringList{"services"});
+
+        const auto signedIn = kavri::test::runTask(
+            h.f.backend.client().auth().signInWithPassword(QStringLiteral("bo@example.com"), QStringLiteral("pw")));
+        QVERIFY(signedIn.session);
+        QTRY_COMPARE(h.state->offerings(), QStringList{"wholesale"});
+        QVERIFY(h.state->authenticated());
+        QVERIFY(h.shown(QStringLiteral("youOfferCard")));
+        QCOMPARE(h.f.view.textOf(QStringLiteral("chipText")), QStringLiteral("Wholesale"));
+        QCOMPARE(h.shownTitles().mid(0, 2), (QStringList{kProductTitle, kShopTitle}));
+
+        kavri::test::runTask(h.f.backend.client().auth().signOut());
+        QTRY_VERIFY(!h.state->authenticated());
+        QVERIFY(h.shown(QStringLiteral("signUpBanner")));
+        QVERIFY(!h.shown(QStringLiteral("youOfferCard")));
+        QCOMPARE(h.state->offerings(), QStringList());
     }
 
     // What a first showing sends: the profile read, once; nothing else.

@@ -199,8 +199,12 @@ QVariantList CreateHubScreenState::choices() const
 
 void CreateHubScreenState::started()
 {
-    // Every auth event counts: a sign-in, a sign-out, a switch of account.
-    m_userWatch = container().listen(currentUserProvider, [this] { update(); }, false);
+    // Every auth event counts: a sign-in, a sign-out, a switch of account. Looked at on the next turn:
+    // reading the profile while the user is still being handed out would build the profile inside
+    // that hand-out, which the container refuses as a circular dependency.
+    m_userWatch = container().listen(
+        currentUserProvider, [this] { QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection); },
+        false);
     m_profileWatch = container().listen(profile::myProfileProvider, [this] { onProfile(); }, false);
     update();
 }
@@ -251,6 +255,7 @@ void CreateHubScreenState::onProfile()
 {
     update();
     const auto value = container().read(profile::myProfileProvider);
+
     if (!m_awaitingReload || value.isLoading())
         return;
     // The save and the reload have ended. The write's own failure is not told by the repository, so
