@@ -225,10 +225,14 @@ std::optional<data::Profile> CreateHubScreenState::currentProfile() const
     return **profile;
 }
 
+bool CreateHubScreenState::isAuthenticated() const
+{
+    return !guestMode && container().read(backendClientProvider)->currentSession().has_value();
+}
+
 void CreateHubScreenState::update()
 {
-    const backend::BackendClient *client = container().read(backendClientProvider);
-    const bool authenticated = !guestMode && client->currentSession().has_value();
+    const bool authenticated = isAuthenticated();
     const std::optional<data::Profile> profile = currentProfile();
     const QStringList offerings = profile ? profile->sellerOfferings() : QStringList();
     const bool changed = authenticated != m_authenticated || offerings != m_offerings;
@@ -297,9 +301,9 @@ void CreateHubScreenState::openOption(const QString &route, QQuickItem *page)
         shared::showComingSoon(page, comingSoonName());
         return;
     }
-    // Read now, not from the last update: a guest flag set meanwhile counts.
-    update();
-    if (m_authenticated)
+    // Asked now, not taken from the last update: a guest flag set meanwhile counts. (No update here:
+    // it could rebuild the card being tapped.)
+    if (isAuthenticated())
         router().push(route);
     else
         launch(runSignUpDialog(page));

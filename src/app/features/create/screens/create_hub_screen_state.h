@@ -160,6 +160,7 @@ protected:
     void started() override;
 
 private:
+    bool isAuthenticated() const;
     void update();
     std::optional<data::Profile> currentProfile() const;
     void saveOfferings(const QStringList &keys);
