@@ -5,6 +5,7 @@
 
 #include "core/providers/auth_providers.h"
 #include "features/create/screens/create_hub_screen_state.h"
+#include "features/profile/providers/my_profile_provider.h"
 #include "support/app_fixture.h"
 #include "support/auth_answers.h"
 #include "support/counting_transport.h"
@@ -502,6 +503,27 @@ private slots:
         QCOMPARE(write.body, QByteArray(R"({"seller_offerings":["products","services"]})"));
         QCOMPARE(h.shownTitles().mid(0, 3), (QStringList{kProductTitle, kServiceTitle, kShopTitle}));
         QCOMPARE(h.state->offerings(), (QStringList{"products", "services"}));
+        QCOMPARE(h.f.context.messages()->current().text, QString());
+    }
+
+    // A hub left while its save is on its way still has the profile read again, so the next hub
+    // shows what was stored.
+    void leavingDuringASaveStillReloads()
+    {
+        Hub h(kMe, {});
+        QVERIFY(h.openSettled());
+        QVERIFY(h.f.view.click(QStringLiteral("offering-products")));
+        h.f.backend.fake().setDelay([](const HttpRequest &) { return 60; });
+        QVERIFY(h.f.view.click(QStringLiteral("continueButton")));
+        // Another view takes its place.
+        delete h.root;
+        QVERIFY(h.f.view.loadText("import QtQuick\nItem {}\n"));
+        QTRY_VERIFY(h.data.offerings == jsonList({"products"}));
+        h.f.view.settle(100);
+        auto watch = h.f.container.listen(kavri::profile::myProfileProvider, [] {});
+        QTRY_VERIFY(!h.f.container.read(kavri::profile::myProfileProvider).isLoading());
+        QCOMPARE(h.f.container.read(kavri::profile::myProfileProvider).value()->sellerOfferings(),
+                 QStringList{"products"});
         QCOMPARE(h.f.context.messages()->current().text, QString());
     }
 

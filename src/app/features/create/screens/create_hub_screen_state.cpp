@@ -56,13 +56,15 @@ QVariantList variants(const QList<T> &values)
     return out;
 }
 
-// The write, apart from the State so that its failure can be caught around the await. Empty when
-// it went through.
-QCoro::Task<QString> storeOfferings(std::shared_ptr<data::ProfileRepository> repository, QString profileId,
-                                    QStringList keys)
+// The write and the reload it calls for, apart from the State: the reload is asked for even when the
+// hub has gone meanwhile (the next hub shows what was stored), and a failure can be caught around the
+// await. Empty when it went through.
+QCoro::Task<QString> storeOfferings(state::ProviderContainer *container, QString profileId, QStringList keys)
 {
     try {
+        const std::shared_ptr<data::ProfileRepository> repository = container->read(profileRepositoryProvider);
         co_await repository->setOfferings(profileId, keys);
+        container->invalidate(profile::myProfileProvider);
     } catch (...) {
         co_return currentFailureText();
     }
@@ -332,12 +334,10 @@ QCoro::Task<void> CreateHubScreenState::runSave(QStringList keys)
 {
     const std::optional<backend::AuthUser> user = container().read(currentUserProvider);
     if (user) {
-        const QString failure =
-            co_await guard(storeOfferings(container().read(profileRepositoryProvider), user->id(), keys));
+        const QString failure = co_await guard(storeOfferings(&container(), user->id(), keys));
         if (failure.isEmpty()) {
-            // The spinner ends once the profile has loaded again (onProfile).
+            // The reload has only just been asked for; the spinner ends once it has ended (onProfile).
             m_awaitingReload = true;
-            container().invalidate(profile::myProfileProvider);
         } else {
             messages().show(ui::MessageBar::plain(saveFailedPrefix() + failure));
             if (m_selector)
