@@ -421,7 +421,7 @@ private slots:
         QFETCH(bool, readFails);
         Hub h(kMe, {"services"});
         h.data.readFails = readFails;
-        h.f.backend.fake().setDelay([](const HttpRequest &) { return 40; });
+        h.f.backend.fake().setDelay([](const HttpRequest &) { return 300; });
         QVERIFY(h.open());
         QVERIFY(h.shown(QStringLiteral("offeringsSelector")));
         QVERIFY(!h.shown(QStringLiteral("appBarBack")));
@@ -485,7 +485,7 @@ private slots:
         h.sent();
         QVERIFY(h.f.view.click(QStringLiteral("offering-products")));
         QVERIFY(h.f.view.click(QStringLiteral("offering-services")));
-        h.f.backend.fake().setDelay([](const HttpRequest &) { return 60; });
+        h.f.backend.fake().setDelay([](const HttpRequest &r) { return r.method == "GET" ? 400 : 60; });
         QVERIFY(h.f.view.click(QStringLiteral("continueButton")));
         QVERIFY(h.state->selector()->saving());
         QVERIFY(h.shown(QStringLiteral("continueSpinner")));
@@ -513,7 +513,7 @@ private slots:
         Hub h(kMe, {});
         QVERIFY(h.openSettled());
         QVERIFY(h.f.view.click(QStringLiteral("offering-products")));
-        h.f.backend.fake().setDelay([](const HttpRequest &) { return 60; });
+        h.f.backend.fake().setDelay([](const HttpRequest &) { return 300; });
         QVERIFY(h.f.view.click(QStringLiteral("continueButton")));
         // Another view takes its place.
         delete h.root;
@@ -550,7 +550,7 @@ private slots:
         h.data.readFails = readFails;
         h.sent();
         QVERIFY(h.f.view.click(QStringLiteral("offering-business")));
-        h.f.backend.fake().setDelay([](const HttpRequest &) { return 40; });
+        h.f.backend.fake().setDelay([](const HttpRequest &) { return 300; });
         QVERIFY(h.f.view.click(QStringLiteral("continueButton")));
         QVERIFY(h.state->selector()->saving());
         QTRY_VERIFY(!h.state->selector()->saving());
@@ -607,7 +607,7 @@ private slots:
         QTRY_VERIFY(h.shown(QStringLiteral("youOfferCard")));
         QVERIFY(h.f.view.click(QStringLiteral("editOfferings")));
         QVERIFY(h.f.view.click(QStringLiteral("offering-products")));
-        h.f.backend.fake().setDelay([](const HttpRequest &r) { return r.method == "GET" ? 150 : 0; });
+        h.f.backend.fake().setDelay([](const HttpRequest &r) { return r.method == "GET" ? 400 : 0; });
         h.sent();
         QVERIFY(h.f.view.click(QStringLiteral("continueButton")));
         QTRY_VERIFY(!h.state->editing());
