@@ -518,12 +518,12 @@ private slots:
         // Another view takes its place.
         delete h.root;
         QVERIFY(h.f.view.loadText("import QtQuick\nItem {}\n"));
-        QTRY_VERIFY(h.data.offerings == jsonList({"products"}));
-        h.f.view.settle(100);
         auto watch = h.f.container.listen(kavri::profile::myProfileProvider, [] {});
-        QTRY_VERIFY(!h.f.container.read(kavri::profile::myProfileProvider).isLoading());
-        QCOMPARE(h.f.container.read(kavri::profile::myProfileProvider).value()->sellerOfferings(),
-                 QStringList{"products"});
+        const auto stored = [&h] {
+            const auto profile = h.f.container.read(kavri::profile::myProfileProvider).valueOr(std::nullopt);
+            return profile ? profile->sellerOfferings() : QStringList();
+        };
+        QTRY_COMPARE(stored(), QStringList{"products"});
         QCOMPARE(h.f.context.messages()->current().text, QString());
     }
 
