@@ -261,7 +261,6 @@ void CreateHubScreenState::onProfile()
 {
     update();
     const auto value = container().read(profile::myProfileProvider);
-
     if (!m_awaitingReload || value.isLoading())
         return;
     // The save and the reload have ended. The write's own failure is not told by the repository, so
