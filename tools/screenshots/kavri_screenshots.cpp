@@ -283,6 +283,33 @@ QCoro::Task<void> businessScenes(const QString &folder)
 
 const QString kDemoPhone = QStringLiteral("a0000000-0000-4000-8000-000000000001");
 
+// The create hub: a guest's locked options, the offerings question of a user who has none (David),
+// and the options of a seller with offerings (Esther).
+QCoro::Task<void> hubScenes(const QString &folder)
+{
+    auto &container = kavri::app::rootContainer();
+    auto &router = kavri::router::appRouter();
+    router.go(QStringLiteral("/create"));
+    co_await settle(900ms);
+    shoot(folder, QStringLiteral("hub-visitor"));
+    const std::pair<const char *, const char *> people[] = {{"david", "hub-new-seller"}, {"esther", "hub-seller"}};
+    for (const auto &[who, scene] : people) {
+        const QString name = QString::fromLatin1(who);
+        kavri::guestMode = false;
+        if (!co_await container.read(kavri::authProvider.notifier)
+                 .signInWithPassword(name + QStringLiteral("@kavri.local"), name + QStringLiteral("-demo-2026"))) {
+            std::fprintf(stderr, "could not sign in as %s\n", who);
+            ++failures;
+        }
+        router.go(QStringLiteral("/home"));
+        co_await settle(300ms);
+        router.go(QStringLiteral("/create"));
+        co_await settle(1200ms);
+        shoot(folder, QString::fromLatin1(scene));
+    }
+    co_await shootIn(folder, QStringLiteral("hub-seller-dark"), Look::dark);
+}
+
 // The listing page on show: its state, or none.
 kavri::listings::ListingDetailScreenState *listingState()
 {
@@ -588,6 +615,7 @@ QCoro::Task<void> run(Options options)
     router.push(QStringLiteral("/product/a0000000-0000-4000-8000-000000000016"));
     co_await settle(2000ms);
     shoot(folder, QStringLiteral("listing-guest"));
+    co_await hubScenes(folder);
     QCoreApplication::exit(failures == 0 ? 0 : 1);
 }
 
