@@ -32,6 +32,21 @@ struct Session
 {
     LocalAppFixture f{QSize(400, 2400)};
     QQuickItem *app = nullptr;
+    // What this session made: removed again, so the other tests' lists stay as the demo data made them.
+    QStringList products;
+    QStringList services;
+
+    ~Session()
+    {
+        data::ProductsRepository repository(*f.client);
+        for (const QString &id : products)
+            runTask(repository.deleteProduct(id));
+        for (const QString &id : services) {
+            backend::QueryBuilder remove = f.client->from(QStringLiteral("services"));
+            remove.deleteRows().eq(QStringLiteral("id"), Json(id));
+            runTask(remove.execute());
+        }
+    }
 
     Session(const QString &email, const QString &password)
     {
@@ -51,9 +66,11 @@ struct Session
     {
         const Json category = runTask(f.client->from(QStringLiteral("categories")).select(QStringLiteral("id")).limit(1).execute());
         data::ProductsRepository repository(*f.client);
-        return runTask(repository.createProduct(title, QStringLiteral("Made by a test"), QStringLiteral("UGX"),
-                                                QStringLiteral("Used"), QStringLiteral("Kampala"), price,
-                                                category[0]["id"].get<qint64>(), std::nullopt, {}));
+        const QString id = runTask(repository.createProduct(title, QStringLiteral("Made by a test"), QStringLiteral("UGX"),
+                                                            QStringLiteral("Used"), QStringLiteral("Testville"), price,
+                                                            category[0]["id"].get<qint64>(), std::nullopt, {}));
+        products.append(id);
+        return id;
     }
 
     OwnerEditCardState *open(const QString &id)
@@ -215,6 +232,7 @@ private slots:
         const QString id = runTask(services.createService(unique(QStringLiteral("Owner tools plumbing")), QString(),
                                                           QStringLiteral("KES"), 1500, category[0]["id"].get<qint64>(),
                                                           std::nullopt));
+        brian.services.append(id);
         QQuickItem *page = brian.f.view.loadText("import QtQuick\nItem { width: 400; height: 1000 }\n");
         QVERIFY(page);
         listings::EditListingValues values;

@@ -275,7 +275,9 @@ const state::FutureProvider<QList<Product>> recommendedProductsProvider{
 
 const state::FutureProvider<QList<data::Category>> categoriesProvider{
     QStringLiteral("categoriesProvider"), [](state::Ref &ref) -> QCoro::Task<QList<data::Category>> {
-        co_return co_await ref.watch(categoriesRepositoryProvider)->getCategories();
+        // Named: g++ 12 destroys temporaries of a co_await expression twice.
+        const auto repository = ref.watch(categoriesRepositoryProvider);
+        co_return co_await repository->getCategories();
     }};
 
 void retryFailedCategories(state::ProviderContainer &container)

@@ -43,7 +43,9 @@ QVariantMap row(const QString &label, const QString &value)
 QCoro::Task<std::optional<bool>> lookUpSaved(state::ProviderContainer *container, QString productId)
 {
     try {
-        co_return co_await container->read(home::productsRepositoryProvider)->isFavorited(productId);
+        // Named: g++ 12 destroys temporaries of a co_await expression twice.
+        const auto repository = container->read(home::productsRepositoryProvider);
+        co_return co_await repository->isFavorited(productId);
     } catch (...) {
         qCInfo(lcFeatures) << "saved state not read:" << currentFailureText();
     }
@@ -54,7 +56,8 @@ QCoro::Task<bool> storeToggle(state::ProviderContainer *container, QString produ
 {
     const QString userKey = container->userKey();
     try {
-        co_await container->read(home::productsRepositoryProvider)->toggleFavorite(productId);
+        const auto repository = container->read(home::productsRepositoryProvider);
+        co_await repository->toggleFavorite(productId);
     } catch (...) {
         qCInfo(lcFeatures) << "favourite not stored:" << currentFailureText();
         co_return false;
@@ -590,8 +593,9 @@ QCoro::Task<void> ListingDetailScreenState::runWriteReview(QQuickItem *page)
 {
     state::ProviderContainer *providers = &container();
     const QString id = m_itemId;
-    co_await showWriteReviewDialog(page, id, data::ReviewEntityType::product,
-                                   [providers, id] { return refreshAfterReview(providers, id); });
+    // Named: g++ 12 destroys a temporary made inside a co_await expression (here the lambda) twice.
+    std::function<QCoro::Task<void>()> refresh = [providers, id] { return refreshAfterReview(providers, id); };
+    co_await showWriteReviewDialog(page, id, data::ReviewEntityType::product, std::move(refresh));
 }
 
 } // namespace kavri::listings

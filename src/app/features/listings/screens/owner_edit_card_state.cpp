@@ -43,13 +43,16 @@ void invalidateFeeds(state::ProviderContainer &container, const QString &product
 // gone meanwhile. A failure passes on (and nothing is invalidated).
 QCoro::Task<void> setStatus(state::ProviderContainer *container, QString productId, QString status)
 {
-    co_await container->read(home::productsRepositoryProvider)->setProductStatus(productId, status);
+    // Named: g++ 12 destroys temporaries of a co_await expression twice.
+    const auto repository = container->read(home::productsRepositoryProvider);
+    co_await repository->setProductStatus(productId, status);
     invalidateFeeds(*container, productId, true);
 }
 
 QCoro::Task<void> markSold(state::ProviderContainer *container, QString productId, double price)
 {
-    co_await container->read(home::productsRepositoryProvider)->markSold(productId, price);
+    const auto repository = container->read(home::productsRepositoryProvider);
+    co_await repository->markSold(productId, price);
     invalidateFeeds(*container, productId, true);
 }
 
@@ -60,7 +63,8 @@ QCoro::Task<void> saveEdit(state::ProviderContainer *container, QString productI
     changes["title"] = title.toStdString();
     changes["description"] = description.toStdString();
     changes["price"] = price;
-    co_await container->read(home::productsRepositoryProvider)->updateProduct(productId, std::move(changes));
+    const auto repository = container->read(home::productsRepositoryProvider);
+    co_await repository->updateProduct(productId, std::move(changes));
     invalidateFeeds(*container, productId, false);
 }
 

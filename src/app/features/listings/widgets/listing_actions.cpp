@@ -23,7 +23,9 @@ namespace {
 QCoro::Task<QString> attemptSave(SaveListingAction onSave, QString title, QString description, double price)
 {
     try {
-        co_await onSave(std::move(title), std::move(description), price);
+        // Named: g++ 12 destroys a task made inside a co_await expression twice.
+        QCoro::Task<void> saving = onSave(std::move(title), std::move(description), price);
+        co_await std::move(saving);
     } catch (...) {
         co_return currentFailureText();
     }
@@ -51,9 +53,13 @@ QCoro::Task<QString> storeReview(std::shared_ptr<data::ReviewsRepository> reposi
                                  std::function<QCoro::Task<void>()> onDone)
 {
     try {
-        co_await repository->createReview(entityType, entityId, draft.rating, draft.comment);
-        if (onDone)
-            co_await onDone();
+        QCoro::Task<data::Review> storing = repository->createReview(entityType, entityId, draft.rating, draft.comment);
+        co_await std::move(storing);
+        if (onDone) {
+            // Named: g++ 12 destroys a task made inside a co_await expression twice.
+            QCoro::Task<void> done = onDone();
+            co_await std::move(done);
+        }
     } catch (...) {
         co_return currentFailureText();
     }

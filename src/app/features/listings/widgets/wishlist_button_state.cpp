@@ -19,7 +19,9 @@ QCoro::Task<bool> toggleFavorite(state::ProviderContainer *container, QString pr
 {
     const QString userKey = container->userKey();
     try {
-        co_await container->read(home::productsRepositoryProvider)->toggleFavorite(productId);
+        // Named: g++ 12 destroys temporaries of a co_await expression twice.
+        const auto repository = container->read(home::productsRepositoryProvider);
+        co_await repository->toggleFavorite(productId);
     } catch (...) {
         qCInfo(lcFeatures) << "favourite not stored:" << failureText(std::current_exception());
         co_return false;
