@@ -30,6 +30,7 @@ const QHash<QString, QUrl> &views()
         {QStringLiteral("HomeScreen"), moduleFile("features/home/screens/HomeScreen.qml")},
         {QStringLiteral("SearchScreen"), moduleFile("features/search/screens/SearchScreen.qml")},
         {QStringLiteral("ListingDetailScreen"), moduleFile("features/listings/screens/ListingDetailScreen.qml")},
+        {QStringLiteral("PostListingScreen"), moduleFile("features/listings/screens/PostListingScreen.qml")},
     };
     return table;
 }
