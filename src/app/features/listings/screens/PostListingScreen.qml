@@ -548,6 +548,9 @@ Page {
                         objectName: "currencyBox"
                         anchors.verticalCenter: parent.verticalCenter
                         width: 96
+                        implicitHeight: 36
+                        topInset: 0
+                        bottomInset: 0
                         model: screenState.currencies
                         currentIndex: screenState.currencyIndex
                         onActivated: index => screenState.setCurrency(screenState.currencies[index])
