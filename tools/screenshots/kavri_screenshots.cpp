@@ -480,6 +480,12 @@ QCoro::Task<void> postFormScenes(const QString &folder)
     co_await settle(400ms);
     shoot(folder, QStringLiteral("post-form"));
     co_await shootIn(folder, QStringLiteral("post-form-dark"), Look::dark);
+    // Scrolled to the end: place, stock and the send button.
+    if (QQuickItem *scroller = findItem(QStringLiteral("postForm")))
+        scroller->setProperty("contentY", scroller->property("contentHeight").toReal() - scroller->height());
+    // The chips follow the light theme's colours with their own fade after it.
+    co_await settle(800ms);
+    shoot(folder, QStringLiteral("post-form-bottom"));
     form.reset();
     kavri::router::appRouter().go(QStringLiteral("/home"));
     co_await settle(300ms);
