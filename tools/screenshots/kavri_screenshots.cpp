@@ -15,6 +15,7 @@
 #include "features/home/providers/home_provider.h"
 #include "features/listings/providers/post_listing_provider.h"
 #include "features/listings/screens/listing_detail_screen_state.h"
+#include "features/listings/screens/owner_edit_card_state.h"
 #include "features/listings/widgets/cod_order_button_state.h"
 #include "features/listings/widgets/report_block_row_state.h"
 #include "features/search/providers/search_provider.h"
@@ -117,6 +118,14 @@ kavri::backend::Json pictureRow(const QString &conversation, const QString &send
     return kavri::backend::Json{{"conversation_id", conversation.toStdString()}, {"sender_id", sender.toStdString()},
                                 {"message_type", "image"},                       {"content", ""},
                                 {"attachment_url", object.toStdString()},        {"status", "sent"}};
+}
+
+// The listing's row with another status, for showing the owner's card in it.
+kavri::backend::Json ownerRow(const kavri::data::Product &product, const QString &status)
+{
+    return kavri::backend::Json{{"id", product.id().toStdString()},          {"seller_id", product.sellerId().toStdString()},
+                                {"title", product.title().toStdString()},    {"price", product.price()},
+                                {"currency", product.currency().toStdString()}, {"status", status.toStdString()}};
 }
 
 // A plain picture as the picker would hand it over.
@@ -364,6 +373,44 @@ QCoro::Task<void> listingScenes(const QString &folder)
     router.go(QStringLiteral("/home"));
 }
 
+// The owner's card on the demo seller's own listing in each status (shown, not stored: the demo
+// data stays as it is), the edit sheet and the mark-sold dialog.
+QCoro::Task<void> ownerScenes(const QString &folder)
+{
+    QQuickItem *cardItem = findItem(QStringLiteral("ownerEditCard"));
+    QQuickItem *scroller = findItem(QStringLiteral("listingScroller"));
+    QQuickItem *page = findItem(QStringLiteral("listingDetailScreen"));
+    auto *card = cardItem ? cardItem->findChild<kavri::listings::OwnerEditCardState *>() : nullptr;
+    if (!card || !scroller || !page) {
+        std::fprintf(stderr, "the owner's card did not show\n");
+        ++failures;
+        co_return;
+    }
+    const QVariant shown = card->productValue();
+    const auto product = shown.value<kavri::data::Product>();
+    scroller->setProperty("contentY", std::max<qreal>(0, cardItem->mapToItem(scroller, QPointF(0, 0)).y()
+                                                             + scroller->property("contentY").toReal() - 300));
+    co_await settle(400ms);
+    shoot(folder, QStringLiteral("owner-card-live"));
+    for (const char *status : {"paused", "sold"}) {
+        kavri::backend::Json row = ownerRow(product, QString::fromLatin1(status));
+        card->setProduct(QVariant::fromValue(kavri::data::Product::fromJson(row)));
+        co_await settle(300ms);
+        shoot(folder, QStringLiteral("owner-card-") + QString::fromLatin1(status));
+    }
+    card->setProduct(shown);
+    card->run(QStringLiteral("edit"), page);
+    co_await settle(700ms);
+    shoot(folder, QStringLiteral("owner-edit-sheet"));
+    closeModal(QStringLiteral("editListingSheet"));
+    co_await settle(400ms);
+    card->run(QStringLiteral("markSold"), page);
+    co_await settle(700ms);
+    shoot(folder, QStringLiteral("owner-mark-sold"));
+    closeModal(QStringLiteral("markSoldDialog"));
+    co_await settle(400ms);
+}
+
 // The home feed loaded (pictures fetched or failed), scrolled by `scroll` pixels.
 QCoro::Task<void> shootHome(const QString &folder, const QString &name, qreal scroll = 0)
 {
@@ -554,6 +601,7 @@ QCoro::Task<void> run(Options options)
     router.push(QStringLiteral("/product/") + kDemoPhone);
     co_await settle(2000ms);
     shoot(folder, QStringLiteral("listing-owner"));
+    co_await ownerScenes(folder);
     router.go(QStringLiteral("/analytics"));
     co_await settle(1500ms);
     shoot(folder, QStringLiteral("analytics-shown"));

@@ -15,98 +15,116 @@ Item {
         return pages.length > 0 && pages[pages.length - 1].screen === "MainScaffold";
     }
 
-    Rectangle {
-        id: bar
-        objectName: "messageBar"
+    // A layer of its own above every page, sheet and dialog (an open sheet's message stays readable);
+    // it takes no focus and leaves presses outside the bar alone.
+    Popup {
+        id: layer
+        objectName: "messageBarLayer"
 
-        readonly property messageBar content: host.bars.current
-
+        parent: host
         visible: host.bars.shown
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 16 + (host.overTabs ? AppContext.theme.bottomBarHeight : 0)
+        modal: false
+        focus: false
+        closePolicy: Popup.NoAutoClose
+        z: 1000
+        padding: 0
         x: 16 + drag.offset
+        y: host.height - height - 16 - (host.overTabs ? AppContext.theme.bottomBarHeight : 0)
         width: host.width - 32
-        height: row.implicitHeight + 28
-        radius: bar.content.radius
-        color: bar.content.background
-        opacity: 1 - Math.min(Math.abs(drag.offset) / bar.width, 1)
+        height: bar.height
+        background: null
+        enter: null
+        exit: null
 
-        DragHandler {
-            id: drag
-            property real offset: 0
-            target: null
-            xAxis.enabled: true
-            yAxis.enabled: false
-            onTranslationChanged: drag.offset = drag.active ? drag.translation.x : 0
-            onActiveChanged: {
-                if (!drag.active) {
-                    if (Math.abs(drag.offset) > bar.width * 0.3)
-                        host.bars.hide();
-                    drag.offset = 0;
+        Rectangle {
+            id: bar
+            objectName: "messageBar"
+
+            readonly property messageBar content: host.bars.current
+
+            width: layer.width
+            height: row.implicitHeight + 28
+            radius: bar.content.radius
+            color: bar.content.background
+            opacity: 1 - Math.min(Math.abs(drag.offset) / bar.width, 1)
+
+            DragHandler {
+                id: drag
+                property real offset: 0
+                target: null
+                xAxis.enabled: true
+                yAxis.enabled: false
+                onTranslationChanged: drag.offset = drag.active ? drag.translation.x : 0
+                onActiveChanged: {
+                    if (!drag.active) {
+                        if (Math.abs(drag.offset) > bar.width * 0.3)
+                            host.bars.hide();
+                        drag.offset = 0;
+                    }
                 }
             }
-        }
 
-        Row {
-            id: row
-            anchors.verticalCenter: parent.verticalCenter
-            anchors.left: parent.left
-            anchors.leftMargin: 16
-            anchors.right: parent.right
-            anchors.rightMargin: 8
-            spacing: bar.content.iconGap
-
-            Icon {
-                objectName: "messageBarIcon"
-                visible: bar.content.icon.length > 0
-                name: bar.content.icon
-                size: bar.content.iconSize
-                color: bar.content.foreground
+            Row {
+                id: row
                 anchors.verticalCenter: parent.verticalCenter
-            }
-            Column {
-                anchors.verticalCenter: parent.verticalCenter
-                width: row.width - (bar.content.icon.length > 0 ? bar.content.iconSize + row.spacing : 0)
-                       - (action.visible ? action.width + row.spacing : 0)
-                spacing: 2
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                anchors.right: parent.right
+                anchors.rightMargin: 8
+                spacing: bar.content.iconGap
 
-                Text {
-                    objectName: "messageBarText"
-                    width: parent.width
-                    text: bar.content.text
-                    textFormat: Text.PlainText
+                Icon {
+                    objectName: "messageBarIcon"
+                    visible: bar.content.icon.length > 0
+                    name: bar.content.icon
+                    size: bar.content.iconSize
                     color: bar.content.foreground
-                    font.pixelSize: bar.content.textSize
-                    font.bold: bar.content.boldText
-                    wrapMode: Text.Wrap
+                    anchors.verticalCenter: parent.verticalCenter
                 }
-                Text {
-                    objectName: "messageBarDetail"
-                    visible: bar.content.detail.length > 0
-                    width: parent.width
-                    text: bar.content.detail
-                    textFormat: Text.PlainText
-                    color: bar.content.detailColor
-                    font.pixelSize: 12
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: row.width - (bar.content.icon.length > 0 ? bar.content.iconSize + row.spacing : 0)
+                           - (action.visible ? action.width + row.spacing : 0)
+                    spacing: 2
+
+                    Text {
+                        objectName: "messageBarText"
+                        width: parent.width
+                        text: bar.content.text
+                        textFormat: Text.PlainText
+                        color: bar.content.foreground
+                        font.pixelSize: bar.content.textSize
+                        font.bold: bar.content.boldText
+                        wrapMode: Text.Wrap
+                    }
+                    Text {
+                        objectName: "messageBarDetail"
+                        visible: bar.content.detail.length > 0
+                        width: parent.width
+                        text: bar.content.detail
+                        textFormat: Text.PlainText
+                        color: bar.content.detailColor
+                        font.pixelSize: 12
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
                 }
-            }
-            Button {
-                id: action
-                objectName: "messageBarAction"
-                visible: bar.content.actionLabel.length > 0
-                anchors.verticalCenter: parent.verticalCenter
-                flat: true
-                text: bar.content.actionLabel
-                contentItem: Text {
-                    text: action.text
-                    textFormat: Text.PlainText
-                    color: bar.content.actionColor
-                    font.pixelSize: 14
-                    font.weight: Font.DemiBold
+                Button {
+                    id: action
+                    objectName: "messageBarAction"
+                    visible: bar.content.actionLabel.length > 0
+                    anchors.verticalCenter: parent.verticalCenter
+                    flat: true
+                    text: bar.content.actionLabel
+                    contentItem: Text {
+                        text: action.text
+                        textFormat: Text.PlainText
+                        color: bar.content.actionColor
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                    }
+                    onClicked: host.bars.triggerAction()
                 }
-                onClicked: host.bars.triggerAction()
             }
         }
     }

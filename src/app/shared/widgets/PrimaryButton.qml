@@ -12,6 +12,8 @@ Button {
     property bool busy: false
     // Opacity of the background while busy.
     property real busyOpacity: 1
+    // The background; the theme's accent unless a button says otherwise.
+    property color fill: AppContext.theme.buttonBackground
 
     implicitHeight: AppContext.theme.buttonHeight
     height: AppContext.theme.buttonHeight
@@ -27,7 +29,7 @@ Button {
 
     background: Rectangle {
         radius: AppContext.theme.buttonRadius
-        color: AppContext.theme.buttonBackground
+        color: button.fill
         opacity: button.busy ? button.busyOpacity : button.enabled ? 1 : 0.4
 
         FocusRing {

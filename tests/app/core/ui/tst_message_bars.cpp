@@ -2,12 +2,14 @@
 // view that draws them.
 
 #include "core/ui/message_bars.h"
+#include "core/ui/modals.h"
 #include "support/app_fixture.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTcpServer>
+
 #include <QTest>
 
 using namespace kavri;
@@ -84,9 +86,10 @@ private slots:
         QVERIFY(f.view.find(QStringLiteral("messageBarIcon")));
         QCOMPARE(bar->property("radius").toInt(), 10);
         // Floating: margins around it, above the bottom edge.
-        QCOMPARE(bar->x(), 16.0);
+        const QPointF corner = bar->mapToScene(QPointF(0, 0));
+        QCOMPARE(corner.x(), 16.0);
         QCOMPARE(bar->width(), 400.0 - 32);
-        QCOMPARE(bar->y() + bar->height(), 600.0 - 16);
+        QCOMPARE(corner.y() + bar->height(), 600.0 - 16);
         QVERIFY(f.view.click(QStringLiteral("messageBarAction")));
         QCOMPARE(views, 1);
         QVERIFY(!f.view.find(QStringLiteral("messageBar")));
@@ -101,6 +104,27 @@ private slots:
             QTest::mouseMove(f.view.window(), start + QPoint(dx, 0), 5);
         QTest::mouseRelease(f.view.window(), Qt::LeftButton, {}, start + QPoint(300, 0));
         QTRY_VERIFY(!f.context.messages()->shown());
+    }
+
+    // A bar shown while a sheet or dialog is open is drawn above it and takes its own clicks; the
+    // dialog stays open.
+    void barStaysAboveAnOpenDialog()
+    {
+        AppFixture f(std::nullopt, QSize(400, 600));
+        QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
+        QQuickItem *page = f.view.find(QStringLiteral("appColumn"));
+        QVERIFY(page);
+        QObject *dialog = kavri::ui::openModal(page, kavri::ui::moduleView(QStringLiteral("features/listings/widgets/WriteReviewDialog.qml")), {});
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        int views = 0;
+        f.context.messages()->show(MessageBar::failure(QStringLiteral("Enter a valid title and price"))
+                                       .withAction(QStringLiteral("View"), QColor(0x7C, 0x3A, 0xED)),
+                                   [&] { ++views; });
+        QVERIFY(f.view.click(QStringLiteral("messageBarAction")));
+        QCOMPARE(views, 1);
+        QTest::qWait(300);
+        QVERIFY(dialog->property("opened").toBool());
     }
 
     // What a bar says comes from the backend or from the user (a typed address, a notification's

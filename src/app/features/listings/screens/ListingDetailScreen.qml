@@ -409,6 +409,11 @@ Page {
                             }
                         }
                     }
+                    OwnerEditCard {
+                        width: parent.width
+                        product: body.product
+                        page: root
+                    }
                     ReviewsSection {
                         screen: screenState
                         page: root

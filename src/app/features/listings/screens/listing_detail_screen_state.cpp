@@ -13,7 +13,7 @@
 #include "features/home/providers/home_provider.h"
 #include "features/listings/providers/listing_detail_provider.h"
 #include "features/listings/widgets/listing_cards.h"
-#include "features/listings/widgets/review_dialog.h"
+#include "features/listings/widgets/listing_actions.h"
 #include "features/messaging/providers/chat_providers.h"
 #include "features/saved/providers/saved_listings_provider.h"
 #include "features/saved/providers/saved_state_provider.h"
@@ -75,18 +75,12 @@ QCoro::Task<std::optional<QString>> conversationWith(state::ProviderContainer *c
     co_return std::nullopt;
 }
 
-// Empty on success, else the failure's text.
-QCoro::Task<QString> storeReview(state::ProviderContainer *container, QString productId, ReviewDraft draft)
+// What shows the product's reviews loads again after one was written.
+QCoro::Task<void> refreshAfterReview(state::ProviderContainer *container, QString productId)
 {
-    try {
-        co_await container->read(reviewsRepoProvider)
-            ->createReview(data::ReviewEntityType::product, productId, draft.rating, draft.comment);
-    } catch (...) {
-        co_return currentFailureText();
-    }
     container->invalidate(productReviewsProvider(productId));
     container->invalidate(listingDetailProvider(productId));
-    co_return QString();
+    co_return;
 }
 } // namespace
 
@@ -594,14 +588,10 @@ void ListingDetailScreenState::writeReview(QQuickItem *page)
 
 QCoro::Task<void> ListingDetailScreenState::runWriteReview(QQuickItem *page)
 {
-    const std::optional<ReviewDraft> draft = co_await guard(askForReview(page));
-    if (!draft)
-        co_return;
-    const QString failure = co_await guard(storeReview(&container(), m_itemId, *draft));
-    if (failure.isEmpty())
-        messages().show(ui::MessageBar::success(QStringLiteral("Thanks for your review!")));
-    else
-        messages().show(ui::MessageBar::failure(QStringLiteral("Could not submit review: ") + failure));
+    state::ProviderContainer *providers = &container();
+    const QString id = m_itemId;
+    co_await showWriteReviewDialog(page, id, data::ReviewEntityType::product,
+                                   [providers, id] { return refreshAfterReview(providers, id); });
 }
 
 } // namespace kavri::listings
