@@ -107,6 +107,8 @@ private slots:
         QVERIFY(s.f.view.click(QStringLiteral("addPhotoTile")));
         QTRY_COMPARE(state->photoCount(), 3);
         QTRY_VERIFY_WITH_TIMEOUT(s.f.view.find(QStringLiteral("categoryChip_Food & Agriculture")), 10000);
+        // Placed by the next frame (before it, every chip lies at the start of the flow).
+        QTRY_VERIFY(s.f.view.find(QStringLiteral("categoryChip_Food & Agriculture"))->y() > 0);
         QVERIFY(s.f.view.click(QStringLiteral("categoryChip_Food & Agriculture")));
         QVERIFY(s.f.view.type(QStringLiteral("titleFieldInput"), title));
         QVERIFY(s.f.view.type(QStringLiteral("descriptionFieldArea"), QStringLiteral("Hass avocados, 10 kg")));

@@ -71,8 +71,7 @@ struct Screen
         if (!root)
             return false;
         state = root->findChild<PostListingScreenState *>();
-        f.view.settle(20);
-        return state != nullptr;
+        return state != nullptr && waitLaidOut();
     }
 
     // Files the picker hands back, each a small picture on disk.
@@ -91,12 +90,27 @@ struct Screen
         }
     }
 
-    // Picks through the add tile and waits for the photos to arrive.
+    // Rows and flows place their items when the next frame is drawn; a click before that lands on
+    // items piled up at the start. True once the thumbnails and the category chips are in place.
+    bool laidOut() const
+    {
+        for (int i = 1; thumb(i) != nullptr; ++i) {
+            if (thumb(i)->x() <= thumb(i - 1)->x())
+                return false;
+        }
+        QQuickItem *second = f.view.find(QStringLiteral("categoryChip_Food & Agriculture"));
+        QQuickItem *used = f.view.find(QStringLiteral("conditionChip_Used"));
+        QQuickItem *send = f.view.find(QStringLiteral("sendButton"));
+        return (second == nullptr || second->x() > 0) && used && used->x() > 0 && send && send->y() > 0;
+    }
+    bool waitLaidOut() { return QTest::qWaitFor([this] { return laidOut(); }, 2000); }
+
+    // Picks through the add tile and waits for the photos to arrive and be placed.
     bool pick(int expectedCount)
     {
         if (!f.view.click(QStringLiteral("addPhotoTile")))
             return false;
-        return QTest::qWaitFor([&] { return state->photoCount() == expectedCount; }, 2000);
+        return QTest::qWaitFor([&] { return state->photoCount() == expectedCount; }, 2000) && waitLaidOut();
     }
 
     PostListingState form() { return f.container.read(postListingProvider); }
@@ -136,7 +150,7 @@ struct Screen
     bool fillValid()
     {
         offerFiles(1);
-        return pick(1) && f.view.click(QStringLiteral("categoryChip_Electronics"))
+        return pick(1) && waitLaidOut() && f.view.click(QStringLiteral("categoryChip_Electronics"))
                && f.view.type(QStringLiteral("titleFieldInput"), QStringLiteral("Bike"))
                && f.view.type(QStringLiteral("priceFieldInput"), QStringLiteral("1500"));
     }
@@ -304,7 +318,8 @@ private slots:
         QVERIFY(!s.coverShown(1));
         QVERIFY(!s.coverShown(2));
 
-        QVERIFY(s.f.view.clickAt(s.thumb(0)->findChild<QQuickItem *>(QStringLiteral("removePhotoButton"))));
+        QQuickItem *button = s.thumb(0)->findChild<QQuickItem *>(QStringLiteral("removePhotoButton"));
+        QVERIFY(s.f.view.clickAt(button));
         QTRY_COMPARE(s.state->photoCount(), 2);
         // The second photo's thumbnail itself moved to the front, still showing its picture.
         QTRY_COMPARE(s.thumbImage(0), secondItem);
