@@ -18,12 +18,18 @@
 #include "core/router/app_router.h"
 #include "core/ui/provider_list_model.h"
 #include "data/repositories/products_repository.h"
+#include "features/listings/providers/post_listing_provider.h"
+#include "features/listings/widgets/photo_thumb_image.h"
 #include "features/search/providers/search_provider.h"
 #include "main.h"
 #include "main_window.h"
 #include "support/counting_transport.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QFile>
@@ -351,6 +357,90 @@ QCoro::Task<void> flickProductGrid()
     std::fflush(stdout);
 }
 
+// Five 12-megapixel JPEGs (4000 x 3000, a gradient with detail, a few MB each) as the picker hands
+// them over: path, name and bytes.
+QList<kavri::platform::PickedFile> twelveMegapixelPhotos(const QString &folder)
+{
+    QList<kavri::platform::PickedFile> files;
+    for (int n = 0; n < 5; ++n) {
+        QImage image(4000, 3000, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                line[x] = qRgb((x / 16 + n * 40) & 0xff, (y / 12) & 0xff, ((x ^ y) + n * 50) & 0xff);
+        }
+        const QString path = QDir(folder).filePath(QStringLiteral("photo-%1.jpg").arg(n + 1));
+        image.save(path, "JPG", 90);
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        files.append(kavri::platform::PickedFile{path, QFileInfo(path).fileName(), file.readAll()});
+    }
+    return files;
+}
+
+void collectThumbs(QQuickItem *item, QList<kavri::listings::PhotoThumbImage *> &out)
+{
+    if (auto *thumb = qobject_cast<kavri::listings::PhotoThumbImage *>(item))
+        out.append(thumb);
+    for (QQuickItem *child : item->childItems())
+        collectThumbs(child, out);
+}
+
+// The posting form given five 12-megapixel photos at once, as after a pick: the time until all five
+// thumbnails show, the UI thread's longest pause meanwhile (a 1 ms timer's longest gap) and the
+// resident memory afterwards.
+QCoro::Task<void> postFormThumbnails(QList<kavri::platform::PickedFile> photos)
+{
+    auto &form = kavri::app::rootContainer().read(kavri::listings::postListingProvider.notifier);
+    form.reset();
+    if (!co_await showAndTime(QStringLiteral("/create/product"), "postListingScreen")) {
+        std::fprintf(stderr, "post form: not shown\n");
+        ++failures;
+        co_return;
+    }
+    const long before = residentKb();
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    clock.start();
+    ticker.start();
+    for (const kavri::platform::PickedFile &photo : photos)
+        form.addImage(photo);
+    const qint64 added = clock.nsecsElapsed();
+    longest = std::max(longest, added - last);
+    last = added;
+    QList<kavri::listings::PhotoThumbImage *> thumbs;
+    bool ready = false;
+    while (!ready && clock.elapsed() < 15000) {
+        co_await settle(2ms);
+        thumbs.clear();
+        collectThumbs(window->contentItem(), thumbs);
+        ready = thumbs.size() == 5
+                && std::all_of(thumbs.cbegin(), thumbs.cend(), [](const auto *t) { return t->ready(); });
+    }
+    const double shownMs = clock.nsecsElapsed() / 1e6;
+    ticker.stop();
+    if (!ready) {
+        std::fprintf(stderr, "post form: the thumbnails did not show\n");
+        ++failures;
+    }
+    std::printf("\npost form, five 12-megapixel photos: thumbnails shown after %.1f ms, UI thread's longest pause "
+                "%.1f ms (adding the five: %.1f ms), RSS %ld kB (%ld kB before)\n",
+                shownMs, longest / 1e6, added / 1e6, residentKb(), before);
+    std::fflush(stdout);
+    form.reset();
+    kavri::router::appRouter().go(neutralLocation);
+    co_await settle(200ms);
+}
+
 QCoro::Task<void> run(Options options)
 {
     while (window->engineView()->rootItem()->findChild<QQuickItem *>(QStringLiteral("kavriApp")) == nullptr)
@@ -361,6 +451,8 @@ QCoro::Task<void> run(Options options)
     co_await counter->idle(500ms);
     counter->take();
     countPictures();
+    QTemporaryDir photoFolder;
+    const QList<kavri::platform::PickedFile> photos = twelveMegapixelPhotos(photoFolder.path());
 
     // The search tab opens on the results of the query kept from before.
     kavri::app::rootContainer().read(kavri::search::searchQueryProvider.notifier).setState(QStringLiteral("phone"));
@@ -371,6 +463,7 @@ QCoro::Task<void> run(Options options)
         co_await measure(screen, "again", options);
     }
     co_await flickProductGrid();
+    co_await postFormThumbnails(photos);
     QCoreApplication::exit(failures == 0 ? 0 : 1);
 }
 

@@ -13,6 +13,7 @@
 #include "core/router/app_router.h"
 #include "features/ads/providers/ads_providers.h"
 #include "features/home/providers/home_provider.h"
+#include "features/listings/providers/post_listing_provider.h"
 #include "features/listings/screens/listing_detail_screen_state.h"
 #include "features/listings/screens/owner_edit_card_state.h"
 #include "features/listings/widgets/cod_order_button_state.h"
@@ -22,6 +23,7 @@
 #include "main.h"
 #include "main_window.h"
 #include "core/ui/app_context.h"
+#include "core/ui/message_bars.h"
 #include "shared/widgets/business_edit_sheet.h"
 
 #include "core/backend/network_transport.h"
@@ -33,6 +35,7 @@
 #include <QImage>
 #include <QCoroTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QQuickItem>
 #include <QTimer>
 
@@ -503,6 +506,65 @@ QCoro::Task<void> searchScenes(const QString &folder)
     search->setTabIndex(0);
 }
 
+// A picture of one colour with a lighter band, as the picker would hand it over.
+kavri::platform::PickedFile postPicture(int n, QColor colour)
+{
+    QImage image(1200, 900, QImage::Format_RGB32);
+    image.fill(colour);
+    for (int y = 300; y < 600; ++y)
+        for (int x = 0; x < 1200; ++x)
+            image.setPixelColor(x, y, colour.lighter(140));
+    const QString path = QDir::temp().filePath(QStringLiteral("kavri-post-%1.jpg").arg(n));
+    image.save(path, "JPG");
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return kavri::platform::PickedFile{path, QFileInfo(path).fileName(), file.readAll()};
+}
+
+// The posting form's texts as typed: field, text.
+QList<QPair<QString, QString>> postTexts()
+{
+    return {{QStringLiteral("titleFieldInput"), QStringLiteral("Samsung Galaxy S24 Ultra")},
+            {QStringLiteral("priceFieldInput"), QStringLiteral("4200000")},
+            {QStringLiteral("locationFieldInput"), QStringLiteral("Kampala, Nakasero")}};
+}
+
+// The posting form with three photos (the first the cover), a category and the texts typed.
+QCoro::Task<void> postFormScenes(const QString &folder)
+{
+    auto &form = kavri::app::rootContainer().read(kavri::listings::postListingProvider.notifier);
+    form.reset();
+    form.addImage(postPicture(1, QColor(0x7c, 0x3a, 0xed)));
+    form.addImage(postPicture(2, QColor(0x10, 0xb9, 0x81)));
+    form.addImage(postPicture(3, QColor(0xf5, 0x9e, 0x0b)));
+    form.setCategory(1, QStringLiteral("Electronics"));
+    form.setCondition(QStringLiteral("New"));
+    const QList<QPair<QString, QString>> texts = postTexts();
+    form.setTitle(texts[0].second);
+    form.setPrice(texts[1].second);
+    form.setLocation(texts[2].second);
+    kavri::router::appRouter().push(QStringLiteral("/create/product"));
+    co_await settle(1200ms);
+    for (const auto &[name, text] : texts)
+        if (QQuickItem *field = findItem(name))
+            field->setProperty("text", text);
+    // A bar left by an earlier scene would cover the form.
+    if (kavri::ui::AppContext *context = kavri::ui::AppContext::of(findItem(QStringLiteral("kavriApp"))))
+        context->messages()->hide();
+    co_await settle(400ms);
+    shoot(folder, QStringLiteral("post-form"));
+    co_await shootIn(folder, QStringLiteral("post-form-dark"), Look::dark);
+    // Scrolled to the end: place, stock and the send button.
+    if (QQuickItem *scroller = findItem(QStringLiteral("postForm")))
+        scroller->setProperty("contentY", scroller->property("contentHeight").toReal() - scroller->height());
+    // The chips follow the light theme's colours with their own fade after it.
+    co_await settle(800ms);
+    shoot(folder, QStringLiteral("post-form-bottom"));
+    form.reset();
+    kavri::router::appRouter().go(QStringLiteral("/home"));
+    co_await settle(300ms);
+}
+
 QCoro::Task<void> run(Options options)
 {
     // The entry point has run; the view tree follows once the backend client and settings are ready.
@@ -551,6 +613,7 @@ QCoro::Task<void> run(Options options)
     co_await searchScenes(folder);
     co_await chatScenes(folder);
     co_await listingScenes(folder);
+    co_await postFormScenes(folder);
 
     co_await businessScenes(folder);
 

@@ -3,6 +3,8 @@
 #include "core/platform/answer_checks.h"
 #include "channel_names.h"
 
+#include <atomic>
+
 namespace kavri::platform {
 
 using kavri::engine::Channel;
@@ -50,6 +52,12 @@ QCoro::Task<std::optional<PickedFile>> pickOne(Channel channel)
 }
 
 } // namespace
+
+quint64 newPickedFileSerial()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
 
 ImagePicker::ImagePicker(kavri::engine::PluginRegistry *registry)
     : m_channel(kavri::channels::FilePanels, registry)

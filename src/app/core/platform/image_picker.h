@@ -11,12 +11,18 @@
 
 namespace kavri::platform {
 
+// A number no other picked file made in this run has.
+quint64 newPickedFileSerial();
+
 // A picked image file: where it lies, its file name, and its bytes as read when it was picked.
+// `serial` tells one pick from another (the same file picked twice gives two); copies share it, so
+// a view can stay bound to its file while the list around it changes.
 struct PickedFile
 {
     QString path;
     QString name;
     QByteArray bytes;
+    quint64 serial = newPickedFileSerial();
 };
 
 // Picking pictures from the user's files (never the camera). The desktop's panel offers image files

@@ -31,6 +31,7 @@ const QHash<QString, QUrl> &views()
         {QStringLiteral("SearchScreen"), moduleFile("features/search/screens/SearchScreen.qml")},
         {QStringLiteral("ListingDetailScreen"), moduleFile("features/listings/screens/ListingDetailScreen.qml")},
         {QStringLiteral("CreateHubScreen"), moduleFile("features/create/screens/CreateHubScreen.qml")},
+        {QStringLiteral("PostListingScreen"), moduleFile("features/listings/screens/PostListingScreen.qml")},
     };
     return table;
 }

@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <exception>
+
 namespace kavri::data {
 
 using backend::Json;
@@ -161,6 +163,21 @@ Json singleParam(const char *name, const QString &value)
     params[name] = value;
     return params;
 }
+
+// The photos under the listing's folder, then one image row each, one at a time so sort_order
+// follows the photos' order.
+QCoro::Task<void> storeProductImages(backend::BackendClient &client, const StorageRepository &storage, QString userId,
+                                     QString productId, QList<platform::PickedFile> images)
+{
+    if (images.isEmpty())
+        co_return;
+    const QStringList urls = co_await storage.uploadProductImages(userId, productId, images);
+    for (int i = 0; i < urls.size(); ++i) {
+        QueryBuilder image = client.from(kProductImages);
+        image.insert(imageRow(productId, urls.at(i), i));
+        co_await image.execute();
+    }
+}
 } // namespace
 
 ProductsRepository::ProductsRepository(backend::BackendClient &client)
@@ -310,14 +327,20 @@ QCoro::Task<QString> ProductsRepository::createProduct(QString title, QString de
         }
     }
 
-    if (!images.isEmpty()) {
-        const QStringList urls = co_await m_storage.uploadProductImages(userId, id, images);
-        // One at a time, so sort_order follows the pictures' order.
-        for (int i = 0; i < urls.size(); ++i) {
-            QueryBuilder image = m_client->from(kProductImages);
-            image.insert(imageRow(id, urls.at(i), i));
-            co_await image.execute();
+    std::exception_ptr failure;
+    try {
+        co_await storeProductImages(*m_client, m_storage, userId, id, images);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // A live listing without its photos, which a second try would post again, is taken down.
+        try {
+            co_await deleteProduct(id);
+        } catch (...) {
+            qCWarning(lcData) << "a half-posted listing could not be removed:" << id << currentFailureText();
         }
+        std::rethrow_exception(failure);
     }
     co_return id;
 }

@@ -39,8 +39,10 @@ public:
     // The signed-in seller's listings of every status, newest first.
     QCoro::Task<QList<Product>> getMyProducts() const;
     // Posts a live listing with its photos (in order) and returns its id. Fails with "Not
-    // authenticated" before anything is sent when signed out. A failing photo upload fails the call
-    // after the listing exists; nothing is rolled back.
+    // authenticated" before anything is sent when signed out. When a photo or its image row fails
+    // after the listing exists, the listing is deleted (deleteProduct: its stored photos, then its
+    // row) before the failure reaches the caller, so no half-posted listing stays live. A refused
+    // stock quantity is ignored.
     QCoro::Task<QString> createProduct(QString title, QString description, QString currency, QString condition,
                                        QString location, double price, qint64 categoryId,
                                        std::optional<qint64> stockQuantity,

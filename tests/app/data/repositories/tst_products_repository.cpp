@@ -483,36 +483,88 @@ private slots:
         }
     }
 
+    // A failure after the listing exists takes the listing down (its folder's photos, then its row)
+    // before it reaches the caller: after a refused photo, and after a refused image row.
+    void createFailures_data()
+    {
+        QTest::addColumn<QString>("failing");  // the request answered with a refusal
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<QString>("result");
+        const QString insert = QStringLiteral("POST /rest/v1/products");
+        const QString stock = QStringLiteral("PATCH /rest/v1/products");
+        const QString upload = QStringLiteral("POST /storage/v1/object/product-images");
+        const QString imageRow = QStringLiteral("POST /rest/v1/product_images");
+        const QString list = QStringLiteral("POST /storage/v1/object/list/product-images");
+        const QString remove = QStringLiteral("DELETE /storage/v1/object/product-images");
+        const QString deleteRow = QStringLiteral("DELETE /rest/v1/products");
+        QTest::newRow("second photo refused")
+            << "upload 2" << QStringList{insert, stock, upload, upload, list, remove, deleteRow} << "backend 413";
+        QTest::newRow("first image row refused")
+            << "image row 1"
+            << QStringList{insert, stock, upload, upload, upload, imageRow, list, remove, deleteRow} << "backend 403";
+        QTest::newRow("roll-back refused too: the first failure is told")
+            << "upload 2, delete" << QStringList{insert, stock, upload, upload, list, remove, deleteRow}
+            << "backend 413";
+    }
     void createFailures()
     {
+        QFETCH(QString, failing);
+        QFETCH(QStringList, sent);
+        QFETCH(QString, result);
         Files files;
-        {
-            // A refused photo fails the call after the listing (and its stock) exist; no image row is written.
-            FakeBackend backend(QStringLiteral("u1"));
-            int uploads = 0;
-            backend.fake().setHandler([&uploads](const HttpRequest &request) {
-                if (request.url.path().startsWith(QLatin1String("/storage/")) && ++uploads == 2)
+        FakeBackend backend(QStringLiteral("u1"));
+        int uploads = 0;
+        int imageRows = 0;
+        QStringList stored; // object names under the listing's folder
+        backend.fake().setHandler([&](const HttpRequest &request) {
+            const QString path = request.url.path();
+            if (path.startsWith(QLatin1String("/storage/v1/object/list/"))) {
+                Json names = Json::array();
+                for (const QString &name : stored)
+                    names.push_back(Json{{"name", name.section(QLatin1Char('/'), -1).toStdString()}});
+                return HttpResponse{200, {}, QByteArray::fromStdString(names.dump())};
+            }
+            if (path.startsWith(QLatin1String("/storage/")) && request.method == "POST") {
+                if (++uploads == 2 && failing.startsWith(QLatin1String("upload 2")))
                     return HttpResponse{413, {}, R"({"statusCode":"413","error":"Payload too large","message":"too large"})"};
+                stored.append(path.section(QLatin1String("/product-images/"), 1));
                 return postingServer(request);
-            });
-            ProductsRepository repo(backend.client());
-            const QList<PickedFile> photos = {files.write("a.jpg"), files.write("b.jpg"), files.write("c.jpg")};
-            QCOMPARE(outcome(repo.createProduct("Bike", "Red", "UGX", "New", "Kampala", 1500, 3, 2, photos)),
-                     QStringLiteral("backend 413"));
-            const QStringList kinds = describeAll(backend.fake()).replaceInStrings(QRegularExpression("\\?.*|/u1/.*"), "");
-            QCOMPARE(kinds, (QStringList{"POST /rest/v1/products", "PATCH /rest/v1/products",
-                                         "POST /storage/v1/object/product-images",
-                                         "POST /storage/v1/object/product-images"}));
-        }
-        {
-            // The stored row's id must be text.
-            FakeBackend backend(QStringLiteral("u1"));
-            backend.fake().respondJson(201, Json{{"id", 9}});
-            ProductsRepository repo(backend.client());
-            QVERIFY_THROWS_EXCEPTION(RecordFormatError,
-                                     runTask(repo.createProduct("Bike", "", "UGX", "New", "", 1, 3, 4, {})));
-            QCOMPARE(backend.fake().requestCount(), 1);
-        }
+            }
+            if (path.endsWith(QLatin1String("/product_images")) && ++imageRows == 1 && failing == "image row 1")
+                return HttpResponse{403, {}, kavri::backend::dumpJson(refusal("permission denied"))};
+            if (request.method == "DELETE" && path.endsWith(QLatin1String("/products")) && failing.endsWith("delete"))
+                return HttpResponse{403, {}, kavri::backend::dumpJson(refusal("permission denied"))};
+            return postingServer(request);
+        });
+        ProductsRepository repo(backend.client());
+        const QList<PickedFile> photos = {files.write("a.jpg"), files.write("b.jpg"), files.write("c.jpg")};
+
+        QCOMPARE(outcome(repo.createProduct("Bike", "Red", "UGX", "New", "Kampala", 1500, 3, 2, photos)), result);
+
+        const QStringList kinds = describeAll(backend.fake()).replaceInStrings(QRegularExpression("\\?.*|/u1/.*"), "");
+        QCOMPARE(kinds, sent);
+        // The photos stored before the failure are the ones removed, and the row is the new one.
+        const auto &requests = backend.fake().requests();
+        QStringList removed;
+        const Json removal = Json::parse(requests[requests.size() - 2].body.toStdString());
+        for (const auto &prefix : removal["prefixes"])
+            removed.append(QString::fromStdString(prefix.get<std::string>()));
+        QStringList expected;
+        for (const QString &name : stored)
+            expected.append(QStringLiteral("u1/p9/") + name.section(QLatin1Char('/'), -1));
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(removed, expected);
+        QCOMPARE(describe(requests.last()), QStringLiteral("DELETE /rest/v1/products?id=eq.p9"));
+    }
+
+    void createReadsTheStoredId()
+    {
+        // The stored row's id must be text; without an id there is nothing to take down.
+        FakeBackend backend(QStringLiteral("u1"));
+        backend.fake().respondJson(201, Json{{"id", 9}});
+        ProductsRepository repo(backend.client());
+        QVERIFY_THROWS_EXCEPTION(RecordFormatError, runTask(repo.createProduct("Bike", "", "UGX", "New", "", 1, 3, 4, {})));
+        QCOMPARE(backend.fake().requestCount(), 1);
     }
 
     void writes_data()
