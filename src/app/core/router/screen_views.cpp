@@ -30,6 +30,9 @@ const QHash<QString, QUrl> &views()
         {QStringLiteral("HomeScreen"), moduleFile("features/home/screens/HomeScreen.qml")},
         {QStringLiteral("SearchScreen"), moduleFile("features/search/screens/SearchScreen.qml")},
         {QStringLiteral("ListingDetailScreen"), moduleFile("features/listings/screens/ListingDetailScreen.qml")},
+        {QStringLiteral("BusinessesScreen"), moduleFile("features/businesses/screens/BusinessesScreen.qml")},
+        {QStringLiteral("BusinessDetailScreen"), moduleFile("features/businesses/screens/BusinessDetailScreen.qml")},
+        {QStringLiteral("MyBusinessesScreen"), moduleFile("features/businesses/screens/MyBusinessesScreen.qml")},
     };
     return table;
 }
