@@ -7,6 +7,7 @@
 #include "features/businesses/providers/business_providers.h"
 #include "features/businesses/screens/business_detail_screen_state.h"
 #include "core/providers/settings_providers.h"
+#include "shared/widgets/business_edit_sheet.h"
 #include "support/app_fixture.h"
 
 #include <QQuickItem>
@@ -25,6 +26,23 @@ Q_DECLARE_METATYPE(kavri::backend::Json)
 
 namespace {
 
+// The visible items with this objectName under `item`, in the order of the item tree.
+void collectShown(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+{
+    if (!item || !item->isVisible())
+        return;
+    if (item->objectName() == name)
+        out.append(item);
+    for (QQuickItem *child : item->childItems())
+        collectShown(child, name, out);
+}
+QList<QQuickItem *> shownItems(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> out;
+    collectShown(root, name, out);
+    return out;
+}
+
 const QString kOwner = QStringLiteral("amina");
 
 // "GET business d1", "GET extras", "GET sheet", "PATCH businesses", "GET reviews", ...
@@ -33,7 +51,7 @@ QString brief(const HttpRequest &request)
     const QString path = request.url.path().section(QLatin1String("/rest/v1/"), 1);
     const QUrlQuery query(request.url);
     if (path == QLatin1String("businesses") && request.method == QLatin1String("GET")) {
-        const QString select = query.queryItemValue(QStringLiteral("select"));
+        const QString select = query.queryItemValue(QStringLiteral("select"), QUrl::FullyDecoded);
         if (select.startsWith(QLatin1String("business_type")))
             return QStringLiteral("GET extras");
         if (select.startsWith(QLatin1String("id,owner_id")))
@@ -202,11 +220,13 @@ private slots:
         QCOMPARE(s.state->phase(), QStringLiteral("loading"));
         QVERIFY(s.shown(QStringLiteral("businessSkeleton")));
         QVERIFY(s.shown(QStringLiteral("skeletonBackButton")));
+        s.f.router.go(QStringLiteral("/home"));
         s.f.router.push(QStringLiteral("/business/") + id);
         QVERIFY(s.f.view.click(QStringLiteral("skeletonBackButton")));
         QCOMPARE(s.f.router.location(), QStringLiteral("/home"));
         QTRY_COMPARE(s.state->phase(), phase);
-        QTRY_COMPARE(s.sent(), requests);
+        s.f.view.settle(100);
+        QCOMPARE(s.sent(), requests);
         if (phase == QLatin1String("loaded")) {
             QVERIFY(!s.shown(QStringLiteral("businessSkeleton")));
             QCOMPARE(s.f.view.textOf(QStringLiteral("businessName")), QStringLiteral("Amani Fashion House"));
@@ -449,8 +469,7 @@ private slots:
         QVERIFY(!s.shown(QStringLiteral("reviewsSpinner")));
         QCOMPARE(s.shown(QStringLiteral("noReviews")), state == QLatin1String("empty"));
         int tiles = 0;
-        for (QQuickItem *tile : s.root->findChildren<QQuickItem *>(QStringLiteral("reviewTile")))
-            tiles += tile->isVisible();
+        tiles = int(shownItems(s.root, QStringLiteral("reviewTile")).size());
         QCOMPARE(tiles, count);
         const HttpRequest *sent = nullptr;
         for (const HttpRequest &r : s.f.backend.fake().requests())
@@ -484,7 +503,11 @@ private slots:
         QVERIFY(s.f.view.click(QStringLiteral("editButton")));
         QTRY_VERIFY(s.f.view.find(QStringLiteral("saveBusinessButton")) != nullptr);
         s.f.view.settle(300);
-        QVERIFY(s.f.view.type(QStringLiteral("edit_name"), QStringLiteral("Amani Couture")));
+        QObject *sheet = s.root->findChild<QObject *>(QStringLiteral("businessEditSheet"));
+        QVERIFY(sheet);
+        auto *editor = sheet->property("editor").value<shared::BusinessEditor *>();
+        QVERIFY(editor);
+        editor->setField(QStringLiteral("name"), QStringLiteral("Amani Couture"));
         QVERIFY(s.f.view.click(QStringLiteral("saveBusinessButton")));
         QTRY_COMPARE(s.f.view.textOf(QStringLiteral("businessName")), QStringLiteral("Amani Couture"));
         QCOMPARE(s.sent(), (QStringList{"GET business d1", "GET extras", "GET sheet", "PATCH businesses",

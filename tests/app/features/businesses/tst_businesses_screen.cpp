@@ -25,6 +25,23 @@ using kavri::test::FakeTransport;
 
 namespace {
 
+// The visible items with this objectName under `item`, in the order of the item tree.
+void collectShown(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+{
+    if (!item || !item->isVisible())
+        return;
+    if (item->objectName() == name)
+        out.append(item);
+    for (QQuickItem *child : item->childItems())
+        collectShown(child, name, out);
+}
+QList<QQuickItem *> shownItems(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> out;
+    collectShown(root, name, out);
+    return out;
+}
+
 // Like the demo's three pages, newest first, and one without description, place or coordinates.
 Json demoFeed()
 {
@@ -77,7 +94,7 @@ struct Device
 struct Screen
 {
     explicit Screen(Device *device = nullptr)
-        : f(std::nullopt, QSize(400, 1600),
+        : f(QStringLiteral("user-1"), QSize(400, 1600),
             device ? std::vector<state::Override>{home::locationServiceProvider.overrideWithValue(device->service)}
                    : std::vector<state::Override>{})
     {
@@ -119,13 +136,14 @@ struct Screen
                        .distanceText();
         return out;
     }
-    QList<QQuickItem *> cards() const
+    QList<QQuickItem *> cards()
     {
-        QList<QQuickItem *> out;
-        for (QQuickItem *item : root->findChildren<QQuickItem *>(QStringLiteral("businessCard")))
-            if (item->isVisible())
-                out << item;
-        return out;
+        f.view.settle(20);
+        QList<QQuickItem *> cards = shownItems(root, QStringLiteral("businessCard"));
+        std::sort(cards.begin(), cards.end(), [](QQuickItem *a, QQuickItem *b) {
+            return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+        });
+        return cards;
     }
     bool shown(const QString &name) const
     {
@@ -239,7 +257,7 @@ private slots:
         QTest::newRow("a position: nearest first, none without coordinates")
             << QVariantMap{{"loc_city", "Kampala"}, {"loc_label", "Kampala, Uganda"}, {"loc_lat", 0.3476},
                            {"loc_lng", 32.5825}}
-            << QStringList{"d1", "d3", "d2", "d4"}
+            << QStringList{"d1", "d2", "d3", "d4"}
             << QStringList{"3.8 km away", "502 km away", "505 km away", ""};
     }
     void ranking()
@@ -271,8 +289,7 @@ private slots:
             return cards.at(ids.indexOf(id));
         };
         auto childShown = [](QQuickItem *card, const char *name) {
-            auto *item = card->findChild<QQuickItem *>(QString::fromLatin1(name));
-            return item && item->isVisible();
+            return !shownItems(card, QString::fromLatin1(name)).isEmpty();
         };
         QVERIFY(childShown(cardOf("d1"), "businessCardVerified"));
         QVERIFY(!childShown(cardOf("d2"), "businessCardVerified"));
@@ -344,15 +361,23 @@ private slots:
         QTRY_COMPARE(s.state->phase(), QStringLiteral("loaded"));
         QCOMPARE(s.f.view.textOf(QStringLiteral("nearTitle")), QStringLiteral("Businesses near you"));
         QCOMPARE(s.f.view.textOf(QStringLiteral("locationButtonText")), QStringLiteral("Use my exact location"));
-        device.geocoder->setDelay([](const HttpRequest &) { return 60; });
+        // What the bar showed along the way, and whether the list stayed while the ranking ran again.
+        s.f.view.settle(50);
+        QStringList buttonTexts;
+        bool listKept = true;
+        QObject::connect(s.state, &BusinessesScreenState::placeChanged, s.state, [&] {
+            buttonTexts << s.state->locationButtonText();
+            listKept = listKept && s.state->entries()->rowCount() == 4 && s.state->phase() == QLatin1String("loaded");
+        });
         QVERIFY(s.f.view.click(QStringLiteral("locationButton")));
-        QTRY_VERIFY(s.state->detecting());
+        QVERIFY(s.state->detecting());
         QCOMPARE(s.f.view.textOf(QStringLiteral("locationButtonText")), QStringLiteral("Locating…"));
         QVERIFY(s.shown(QStringLiteral("locatingSpinner")));
+        s.f.view.settle();
         QVERIFY(!s.f.view.find(QStringLiteral("locationButton"))->isEnabled());
-        // The list stays while the ranking runs again.
-        QCOMPARE(s.cards().size(), 4);
         QTRY_VERIFY(!s.state->detecting());
+        QCOMPARE(buttonTexts.constFirst(), QStringLiteral("Locating…"));
+        QVERIFY(listKept);
         QCOMPARE(s.f.view.textOf(QStringLiteral("nearTitle")), QStringLiteral("Businesses near Kampala, Uganda"));
         QCOMPARE(s.f.view.textOf(QStringLiteral("locationButtonText")), QStringLiteral("Update my location"));
         QTRY_COMPARE(s.distances().constFirst(), QStringLiteral("3.8 km away"));

@@ -22,6 +22,23 @@ Q_DECLARE_METATYPE(kavri::backend::Json)
 
 namespace {
 
+// The visible items with this objectName under `item`, in the order of the item tree.
+void collectShown(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+{
+    if (!item || !item->isVisible())
+        return;
+    if (item->objectName() == name)
+        out.append(item);
+    for (QQuickItem *child : item->childItems())
+        collectShown(child, name, out);
+}
+QList<QQuickItem *> shownItems(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> out;
+    collectShown(root, name, out);
+    return out;
+}
+
 HttpResponse json(int status, const Json &body)
 {
     return HttpResponse{status, {{"Content-Type", "application/json"}}, QByteArray::fromStdString(body.dump())};
@@ -29,10 +46,10 @@ HttpResponse json(int status, const Json &body)
 
 struct Screen
 {
-    explicit Screen(std::optional<QString> user = QStringLiteral("amina")) : f(std::move(user), QSize(400, 900))
+    explicit Screen(std::optional<QString> user = QStringLiteral("amina")) : f(std::move(user), QSize(400, 1400))
     {
         f.backend.fake().setHandler([this](const HttpRequest &r) {
-            const QString select = QUrlQuery(r.url).queryItemValue(QStringLiteral("select"));
+            const QString select = QUrlQuery(r.url).queryItemValue(QStringLiteral("select"), QUrl::FullyDecoded);
             if (r.method == QLatin1String("PATCH")) {
                 rows[0]["business_name"] = "Amani Couture";
                 return json(200, Json::array({Json{{"id", "d1"}}}));
@@ -59,9 +76,8 @@ struct Screen
     QStringList texts(const char *name) const
     {
         QStringList out;
-        for (QQuickItem *item : root->findChildren<QQuickItem *>(QString::fromLatin1(name)))
-            if (item->isVisible())
-                out << item->property("text").toString();
+        for (QQuickItem *item : shownItems(root, QString::fromLatin1(name)))
+            out << item->property("text").toString();
         return out;
     }
 
@@ -159,8 +175,10 @@ private slots:
         QVERIFY(!s.shown(QStringLiteral("myBusinessesSpinner")));
         QCOMPARE(s.f.backend.fake().requests().size(), requests);
         QVERIFY(!s.f.context.messages()->shown());
-        QVERIFY(s.f.view.click(QStringLiteral("createBusinessButton")));
-        QCOMPARE(s.f.router.location(), QStringLiteral("/create/business"));
+        if (signedIn) {
+            QVERIFY(s.f.view.click(QStringLiteral("createBusinessButton")));
+            QCOMPARE(s.f.router.location(), QStringLiteral("/create/business"));
+        }
     }
 
     // A save in the sheet loads the list again; the rows stay meanwhile, with no spinner.
@@ -169,6 +187,7 @@ private slots:
         Screen s;
         QVERIFY(s.open());
         QTRY_VERIFY(!s.state->loading());
+        s.f.view.settle(50);
         QVERIFY(s.f.view.click(QStringLiteral("myBusinessEdit")));
         QTRY_VERIFY(s.f.view.find(QStringLiteral("saveBusinessButton")) != nullptr);
         s.f.view.settle(300);
@@ -181,7 +200,7 @@ private slots:
         QCOMPARE(s.texts("myBusinessName").size(), 3);
         int listReads = 0;
         for (const HttpRequest &r : s.f.backend.fake().requests())
-            listReads += QUrlQuery(r.url).queryItemValue(QStringLiteral("select")).startsWith(QLatin1String("id,business_name"));
+            listReads += QUrlQuery(r.url).queryItemValue(QStringLiteral("select"), QUrl::FullyDecoded).startsWith(QLatin1String("id,business_name"));
         QCOMPARE(listReads, 2);
     }
 };

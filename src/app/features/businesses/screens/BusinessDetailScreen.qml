@@ -272,10 +272,29 @@ Page {
                         text: "Call"
                         labelColor: AppContext.theme.success
                         borderColor: AppContext.theme.success
-                        mark: Component {
-                            Icon { name: "phone"; size: 18; color: AppContext.theme.success }
-                        }
                         onClicked: screenState.call()
+                        contentItem: Item {
+                            implicitHeight: 20
+
+                            Row {
+                                anchors.centerIn: parent
+                                spacing: 8
+
+                                Icon {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: "phone"
+                                    size: 18
+                                    color: AppContext.theme.success
+                                }
+                                KavriText {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: "Call"
+                                    color: AppContext.theme.success
+                                    font.pixelSize: 15
+                                    font.weight: Font.DemiBold
+                                }
+                            }
+                        }
                     }
                     PrimaryButton {
                         id: messageButton
@@ -315,10 +334,17 @@ Page {
                         labelColor: AppContext.theme.primary
                         borderColor: AppContext.theme.primary
                         Accessible.name: "Website"
-                        mark: Component {
-                            Icon { name: "open_in_new"; size: 20; color: AppContext.theme.primary }
-                        }
                         onClicked: screenState.openWebsite()
+                        contentItem: Item {
+                            implicitHeight: 20
+
+                            Icon {
+                                anchors.centerIn: parent
+                                name: "open_in_new"
+                                size: 20
+                                color: AppContext.theme.primary
+                            }
+                        }
                     }
                 }
 

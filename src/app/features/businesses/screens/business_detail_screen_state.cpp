@@ -334,7 +334,8 @@ QCoro::Task<void> BusinessDetailScreenState::runEdit(QQuickItem *page)
     m_editBusy = true;
     const bool saved = co_await guard(editInSheet(page, m_itemId));
     m_editBusy = false;
-    if (saved)
+    // The sheet may have asked for the page again already; one request is enough.
+    if (saved && !container().read(businessDetailProvider(m_itemId)).isLoading())
         container().invalidate(businessDetailProvider(m_itemId));
 }
 

@@ -109,6 +109,7 @@ void BusinessesScreenState::started()
         rebuild();
         emit placeChanged();
     });
+    emit placeChanged();
 }
 
 void BusinessesScreenState::rebuild()

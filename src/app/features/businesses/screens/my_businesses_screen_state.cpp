@@ -138,7 +138,8 @@ void MyBusinessesScreenState::edit(QQuickItem *page, const QString &id)
 
 QCoro::Task<void> MyBusinessesScreenState::runEdit(QQuickItem *page, QString id)
 {
-    if (co_await guard(editInSheet(page, id)))
+    const bool saved = co_await guard(editInSheet(page, id));
+    if (saved)
         co_await load();
 }
 

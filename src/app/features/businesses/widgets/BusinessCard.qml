@@ -15,7 +15,6 @@ AbstractButton {
     property string logoLetter: "B"
     readonly property bool placeShown: card.business.location !== "" || card.distanceText !== ""
     readonly property bool hasLogo: card.business.logoUrl !== undefined && card.business.logoUrl !== ""
-    readonly property bool mirrored: card.LayoutMirroring.enabled
 
     implicitHeight: Math.max(80, middle.implicitHeight + 24)
     padding: 0
