@@ -22,6 +22,8 @@
 #include "main_window.h"
 #include "core/ui/app_context.h"
 #include "shared/widgets/business_edit_sheet.h"
+#include "core/providers/shared_preferences_provider.h"
+#include "features/home/providers/location_provider.h"
 
 #include "core/backend/network_transport.h"
 #include "core/backend/session_storage.h"
@@ -272,6 +274,47 @@ QCoro::Task<void> businessScenes(const QString &folder)
     shoot(folder, QStringLiteral("27-business-delete-confirmation"));
 }
 
+// The business directory with distances from a place near the demo shop (light, Arabic), a demo
+// business page at its top and scrolled under its bar, and the user's businesses without any.
+QCoro::Task<void> directoryScenes(const QString &folder)
+{
+    auto &container = kavri::app::rootContainer();
+    auto &router = kavri::router::appRouter();
+    // The place as a detection in Kampala would have stored it.
+    const auto store = container.read(kavri::sharedPreferencesProvider);
+    co_await store->setString(QStringLiteral("loc_city"), QStringLiteral("Kampala"));
+    co_await store->setString(QStringLiteral("loc_label"), QStringLiteral("Kampala, Uganda"));
+    co_await store->setDouble(QStringLiteral("loc_lat"), 0.3476);
+    co_await store->setDouble(QStringLiteral("loc_lng"), 32.5825);
+    container.invalidate(kavri::home::userLocationProvider);
+    router.go(QStringLiteral("/home"));
+    router.push(QStringLiteral("/businesses"));
+    co_await settle(2000ms);
+    shoot(folder, QStringLiteral("directory"));
+    co_await shootIn(folder, QStringLiteral("directory-arabic"), Look::arabic);
+    router.push(QStringLiteral("/business/d0000000-0000-4000-8000-000000000001"));
+    co_await settle(2500ms);
+    shoot(folder, QStringLiteral("business-top"));
+    if (QQuickItem *scroller = findItem(QStringLiteral("businessScroller")))
+        scroller->setProperty("contentY", 420);
+    co_await settle(600ms);
+    shoot(folder, QStringLiteral("business-scrolled"));
+    router.go(QStringLiteral("/home"));
+    router.push(QStringLiteral("/my-businesses"));
+    co_await settle(1500ms);
+    shoot(folder, QStringLiteral("my-businesses-empty"));
+}
+
+// The signed-in owner's businesses.
+QCoro::Task<void> myBusinessesScene(const QString &folder)
+{
+    auto &router = kavri::router::appRouter();
+    router.go(QStringLiteral("/home"));
+    router.push(QStringLiteral("/my-businesses"));
+    co_await settle(1500ms);
+    shoot(folder, QStringLiteral("my-businesses"));
+}
+
 const QString kDemoPhone = QStringLiteral("a0000000-0000-4000-8000-000000000001");
 
 // The listing page on show: its state, or none.
@@ -479,6 +522,7 @@ QCoro::Task<void> run(Options options)
     co_await listingScenes(folder);
 
     co_await businessScenes(folder);
+    co_await directoryScenes(folder);
 
     // Seller analytics of a demo seller with sales: revenue shown, then hidden.
     if (!co_await container.read(kavri::authProvider.notifier)
@@ -486,6 +530,7 @@ QCoro::Task<void> run(Options options)
         std::fprintf(stderr, "could not sign in as the demo seller\n");
         ++failures;
     }
+    co_await myBusinessesScene(folder);
     // Her own listing: no order, report or message bar.
     router.go(QStringLiteral("/home"));
     router.push(QStringLiteral("/product/") + kDemoPhone);
