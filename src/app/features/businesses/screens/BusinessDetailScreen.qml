@@ -91,7 +91,8 @@ Page {
         DiscButton {
             objectName: "skeletonBackButton"
             readonly property bool backControl: true
-            x: 12
+            anchors.left: parent.left
+            anchors.leftMargin: 12
             y: 12
             glyph: "arrow_back"
             onClicked: screenState.back()
@@ -548,10 +549,12 @@ Page {
                     }
                 }
             }
+            // The accent at 30% while the cover loads and when it fails.
             Rectangle {
                 anchors.fill: parent
                 visible: body.hasCover
-                color: AppContext.theme.accentTint
+                color: AppContext.theme.primary
+                opacity: 0.3
             }
             NetworkImage {
                 objectName: "headerCover"
@@ -572,7 +575,8 @@ Page {
             DiscButton {
                 objectName: "backButton"
                 readonly property bool backControl: true
-                x: 12
+                anchors.left: parent.left
+                anchors.leftMargin: 12
                 y: 8
                 glyph: "arrow_back"
                 onClicked: screenState.back()

@@ -280,7 +280,8 @@ void BusinessDetailScreenState::openWebsite()
 QCoro::Task<void> BusinessDetailScreenState::runLaunch(QUrl url)
 {
     const auto launcher = container().read(urlLauncherProvider);
-    if (co_await guard(launcher->canLaunch(url)))
+    const bool openable = co_await guard(launcher->canLaunch(url));
+    if (openable)
         co_await guard(launcher->launch(url));
 }
 
