@@ -209,16 +209,16 @@ void BusinessesScreenState::refresh()
 
 void BusinessesScreenState::useMyLocation()
 {
-    if (!isAttached() || m_detectRuns || detecting())
+    // The button is disabled while a detection runs; it is enabled again as soon as the place is
+    // known, while the place is still being stored.
+    if (!isAttached() || detecting())
         return;
     launch(runUseMyLocation());
 }
 
 QCoro::Task<void> BusinessesScreenState::runUseMyLocation()
 {
-    m_detectRuns = true;
     const std::optional<QString> failure = co_await guard(detectPlace(&container()));
-    m_detectRuns = false;
     if (failure)
         messages().show(ui::MessageBar::failure(*failure));
 }

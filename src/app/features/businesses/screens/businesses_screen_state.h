@@ -118,7 +118,6 @@ private:
     QCoro::Task<void> runUseMyLocation();
 
     QString m_query;
-    bool m_detectRuns = false;
     DirectoryListModel *m_entries;
     state::ProviderSubscription m_ranked;
     state::ProviderSubscription m_place;
