@@ -37,6 +37,7 @@
 #include <QQuickItem>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -295,10 +296,16 @@ QCoro::Task<void> directoryScenes(const QString &folder)
     router.push(QStringLiteral("/business/d0000000-0000-4000-8000-000000000001"));
     co_await settle(2500ms);
     shoot(folder, QStringLiteral("business-top"));
-    if (QQuickItem *scroller = findItem(QStringLiteral("businessScroller")))
-        scroller->setProperty("contentY", 420);
+    if (QQuickItem *scroller = findItem(QStringLiteral("businessScroller"))) {
+        const qreal end = scroller->property("contentHeight").toReal() - scroller->height();
+        scroller->setProperty("contentY", std::clamp<qreal>(end, 0, 420));
+    }
     co_await settle(600ms);
     shoot(folder, QStringLiteral("business-scrolled"));
+    // A page without cover, logo or reviews: the gradient and the letter.
+    router.push(QStringLiteral("/business/d0000000-0000-4000-8000-000000000003"));
+    co_await settle(2000ms);
+    shoot(folder, QStringLiteral("business-gradient"));
     router.go(QStringLiteral("/home"));
     router.push(QStringLiteral("/my-businesses"));
     co_await settle(1500ms);

@@ -145,13 +145,20 @@ Page {
     component NearbyBar: Item {
         implicitHeight: 40
 
-        Icon {
+        // In a box that follows the layout: icons keep their own drawing right to left.
+        Item {
             id: nearIcon
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
-            name: "near_me"
-            size: 18
-            color: AppContext.theme.primary
+            width: 18
+            height: 18
+
+            Icon {
+                anchors.centerIn: parent
+                name: "near_me"
+                size: 18
+                color: AppContext.theme.primary
+            }
         }
         KavriText {
             objectName: "nearTitle"

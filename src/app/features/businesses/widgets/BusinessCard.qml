@@ -185,14 +185,21 @@ AbstractButton {
             }
         }
 
-        Icon {
+        // Icons keep their own drawing right to left, so the arrow sits in a box that follows the layout.
+        Item {
             id: arrow
             anchors.right: parent.right
             anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
-            name: AppContext.rightToLeft ? "chevron_left" : "chevron_right"
-            size: 22
-            color: AppContext.theme.mutedText
+            width: 22
+            height: 22
+
+            Icon {
+                anchors.centerIn: parent
+                name: AppContext.rightToLeft ? "chevron_left" : "chevron_right"
+                size: 22
+                color: AppContext.theme.mutedText
+            }
         }
     }
 }
