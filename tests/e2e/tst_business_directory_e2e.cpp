@@ -4,6 +4,7 @@
 // "Message" opening the conversation with the owner; an owner renaming a page of their own from the
 // page, seen in the directory; and the user's businesses for an owner and for a user without any.
 
+#include "core/providers/settings_providers.h"
 #include "core/services/location_service.h"
 #include "features/businesses/providers/business_providers.h"
 #include "features/businesses/screens/business_detail_screen_state.h"
@@ -196,6 +197,15 @@ private slots:
                      && sent[2].contains("&entity_type=eq.business&entity_id=eq." + d1
                                          + "&order=created_at.desc.nullslast&limit=5"),
                  qPrintable(sent[2]));
+
+        // Resizing the window and switching the theme ask nothing again (the extras card included).
+        f.view.resize(QSize(900, 1200));
+        runTask(f.container.read(themeModeProvider.notifier).set(ThemeMode::dark));
+        f.view.settle(300);
+        runTask(f.container.read(themeModeProvider.notifier).set(ThemeMode::light));
+        f.view.resize(QSize(400, 1600));
+        QVERIFY(f.counter->waitIdle());
+        QCOMPARE(f.counter->take(), QStringList());
 
         QCOMPARE(f.view.textOf(QStringLiteral("businessName")), QStringLiteral("Amani Fashion House"));
         QCOMPARE(f.view.textOf(QStringLiteral("businessPlace")), QStringLiteral("Kampala, Uganda"));

@@ -24,8 +24,6 @@ class DirectoryEntry
     // "3.5 km away" in the UI language; empty without a distance.
     Q_PROPERTY(QString distanceText READ distanceText CONSTANT)
     Q_PROPERTY(QString logoLetter READ logoLetter CONSTANT)
-    // The place line shows when the business has a place or a distance.
-    Q_PROPERTY(bool placeShown READ placeShown CONSTANT)
 public:
     DirectoryEntry() = default;
     DirectoryEntry(data::Business business, QString distanceText);
@@ -34,7 +32,6 @@ public:
     const data::Business &business() const { return m_business; }
     const QString &distanceText() const { return m_distanceText; }
     QString logoLetter() const;
-    bool placeShown() const { return !m_business.location().isEmpty() || !m_distanceText.isEmpty(); }
 
 private:
     data::Business m_business;
