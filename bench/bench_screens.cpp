@@ -76,6 +76,8 @@ const Screen screens[] = {
     {"intelligence dashboard", "/admin/intelligence", Session::signedIn, "intelligenceDashboardScreen"},
     {"search \"phone\"", "/search", Session::signedIn, "searchProductGrid"}, // the query is set in run()
     {"listing page", "/product/a0000000-0000-4000-8000-000000000001", Session::signedIn, "listingTitle"},
+    {"business directory", "/businesses", Session::signedIn, "businessCard"},
+    {"business page", "/business/d0000000-0000-4000-8000-000000000001", Session::signedIn, "businessName"},
 };
 
 // Open to both signed-in and signed-out visitors, and asks the backend nothing.

@@ -47,8 +47,8 @@ private:
 class LocalAppFixture : public PlatformParts, public LocalClientPart, public ProgramParts
 {
 public:
-    explicit LocalAppFixture(QSize windowSize = QSize(400, 1000))
-        : LocalClientPart(registry), ProgramParts(registry, *client, windowSize, {})
+    explicit LocalAppFixture(QSize windowSize = QSize(400, 1000), std::vector<state::Override> extraOverrides = {})
+        : LocalClientPart(registry), ProgramParts(registry, *client, windowSize, std::move(extraOverrides))
     {
     }
 

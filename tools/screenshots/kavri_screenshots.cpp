@@ -25,6 +25,8 @@
 #include "core/ui/app_context.h"
 #include "core/ui/message_bars.h"
 #include "shared/widgets/business_edit_sheet.h"
+#include "core/providers/shared_preferences_provider.h"
+#include "features/home/providers/location_provider.h"
 
 #include "core/backend/network_transport.h"
 #include "core/backend/session_storage.h"
@@ -39,6 +41,7 @@
 #include <QQuickItem>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -282,6 +285,53 @@ QCoro::Task<void> businessScenes(const QString &folder)
     editor->askDelete();
     co_await settle(900ms);
     shoot(folder, QStringLiteral("27-business-delete-confirmation"));
+}
+
+// The business directory with distances from a place near the demo shop (light, Arabic), a demo
+// business page at its top and scrolled under its bar, and the user's businesses without any.
+QCoro::Task<void> directoryScenes(const QString &folder)
+{
+    auto &container = kavri::app::rootContainer();
+    auto &router = kavri::router::appRouter();
+    // The place as a detection in Kampala would have stored it.
+    const auto store = container.read(kavri::sharedPreferencesProvider);
+    co_await store->setString(QStringLiteral("loc_city"), QStringLiteral("Kampala"));
+    co_await store->setString(QStringLiteral("loc_label"), QStringLiteral("Kampala, Uganda"));
+    co_await store->setDouble(QStringLiteral("loc_lat"), 0.3476);
+    co_await store->setDouble(QStringLiteral("loc_lng"), 32.5825);
+    container.invalidate(kavri::home::userLocationProvider);
+    router.go(QStringLiteral("/home"));
+    router.push(QStringLiteral("/businesses"));
+    co_await settle(2000ms);
+    shoot(folder, QStringLiteral("directory"));
+    co_await shootIn(folder, QStringLiteral("directory-arabic"), Look::arabic);
+    router.push(QStringLiteral("/business/d0000000-0000-4000-8000-000000000001"));
+    co_await settle(2500ms);
+    shoot(folder, QStringLiteral("business-top"));
+    if (QQuickItem *scroller = findItem(QStringLiteral("businessScroller"))) {
+        const qreal end = scroller->property("contentHeight").toReal() - scroller->height();
+        scroller->setProperty("contentY", std::clamp<qreal>(end, 0, 420));
+    }
+    co_await settle(600ms);
+    shoot(folder, QStringLiteral("business-scrolled"));
+    // A page without cover, logo or reviews: the gradient and the letter.
+    router.push(QStringLiteral("/business/d0000000-0000-4000-8000-000000000003"));
+    co_await settle(2000ms);
+    shoot(folder, QStringLiteral("business-gradient"));
+    router.go(QStringLiteral("/home"));
+    router.push(QStringLiteral("/my-businesses"));
+    co_await settle(1500ms);
+    shoot(folder, QStringLiteral("my-businesses-empty"));
+}
+
+// The signed-in owner's businesses.
+QCoro::Task<void> myBusinessesScene(const QString &folder)
+{
+    auto &router = kavri::router::appRouter();
+    router.go(QStringLiteral("/home"));
+    router.push(QStringLiteral("/my-businesses"));
+    co_await settle(1500ms);
+    shoot(folder, QStringLiteral("my-businesses"));
 }
 
 const QString kDemoPhone = QStringLiteral("a0000000-0000-4000-8000-000000000001");
@@ -616,6 +666,7 @@ QCoro::Task<void> run(Options options)
     co_await postFormScenes(folder);
 
     co_await businessScenes(folder);
+    co_await directoryScenes(folder);
 
     // Seller analytics of a demo seller with sales: revenue shown, then hidden.
     if (!co_await container.read(kavri::authProvider.notifier)
@@ -623,6 +674,7 @@ QCoro::Task<void> run(Options options)
         std::fprintf(stderr, "could not sign in as the demo seller\n");
         ++failures;
     }
+    co_await myBusinessesScene(folder);
     // Her own listing: no order, report or message bar.
     router.go(QStringLiteral("/home"));
     router.push(QStringLiteral("/product/") + kDemoPhone);

@@ -32,6 +32,9 @@ const QHash<QString, QUrl> &views()
         {QStringLiteral("ListingDetailScreen"), moduleFile("features/listings/screens/ListingDetailScreen.qml")},
         {QStringLiteral("CreateHubScreen"), moduleFile("features/create/screens/CreateHubScreen.qml")},
         {QStringLiteral("PostListingScreen"), moduleFile("features/listings/screens/PostListingScreen.qml")},
+        {QStringLiteral("BusinessesScreen"), moduleFile("features/businesses/screens/BusinessesScreen.qml")},
+        {QStringLiteral("BusinessDetailScreen"), moduleFile("features/businesses/screens/BusinessDetailScreen.qml")},
+        {QStringLiteral("MyBusinessesScreen"), moduleFile("features/businesses/screens/MyBusinessesScreen.qml")},
     };
     return table;
 }
