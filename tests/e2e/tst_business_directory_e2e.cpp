@@ -147,8 +147,8 @@ private slots:
         runTask(f.store->setString(QStringLiteral("loc_city"), QStringLiteral("Kampala")));
         BusinessesScreenState *state = openDirectory(f);
         QVERIFY(state);
+        // Other tests' pages in Kampala may rank among them: only the demo rows' order is asserted.
         QCOMPARE(idsOf(demoEntries(state)), (QStringList{d1, d2, d3}));
-        QCOMPARE(state->entries()->keyAt(0), d1);
         QVERIFY(f.counter->waitIdle());
         QCOMPARE(f.counter->take(), QStringList{kFeedRequest});
     }
