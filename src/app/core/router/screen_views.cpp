@@ -35,6 +35,9 @@ const QHash<QString, QUrl> &views()
         {QStringLiteral("BusinessesScreen"), moduleFile("features/businesses/screens/BusinessesScreen.qml")},
         {QStringLiteral("BusinessDetailScreen"), moduleFile("features/businesses/screens/BusinessDetailScreen.qml")},
         {QStringLiteral("MyBusinessesScreen"), moduleFile("features/businesses/screens/MyBusinessesScreen.qml")},
+        {QStringLiteral("PropertiesScreen"), moduleFile("features/properties/screens/PropertiesScreen.qml")},
+        {QStringLiteral("PropertyDetailScreen"), moduleFile("features/properties/screens/PropertyDetailScreen.qml")},
+        {QStringLiteral("CreatePropertyScreen"), moduleFile("features/properties/screens/CreatePropertyScreen.qml")},
     };
     return table;
 }
