@@ -24,6 +24,7 @@
 #include "main_window.h"
 #include "core/ui/app_context.h"
 #include "core/ui/message_bars.h"
+#include "features/properties/providers/property_providers.h"
 #include "shared/widgets/business_edit_sheet.h"
 #include "core/providers/shared_preferences_provider.h"
 #include "features/home/providers/location_provider.h"
@@ -322,6 +323,35 @@ QCoro::Task<void> directoryScenes(const QString &folder)
     router.push(QStringLiteral("/my-businesses"));
     co_await settle(1500ms);
     shoot(folder, QStringLiteral("my-businesses-empty"));
+}
+
+// The property feed (light and dark), the demo villa's page, and the listing form holding what was
+// typed before (nothing is published).
+QCoro::Task<void> propertyScenes(const QString &folder)
+{
+    auto &container = kavri::app::rootContainer();
+    auto &router = kavri::router::appRouter();
+    router.go(QStringLiteral("/home"));
+    router.push(QStringLiteral("/properties"));
+    co_await settle(2500ms);
+    shoot(folder, QStringLiteral("properties"));
+    co_await shootIn(folder, QStringLiteral("properties-dark"), Look::dark);
+    router.push(QStringLiteral("/property/c0000000-0000-4000-8000-000000000001"));
+    co_await settle(2500ms);
+    shoot(folder, QStringLiteral("property-page"));
+    auto &form = container.read(kavri::properties::createPropertyProvider.notifier);
+    form.setType(QStringLiteral("apartment"));
+    form.setTitle(QStringLiteral("2-Bed Loft, Dubai Marina"));
+    form.setPrice(QStringLiteral("250000"));
+    form.setCity(QStringLiteral("Dubai"));
+    form.setBedrooms(2);
+    router.go(QStringLiteral("/home"));
+    router.push(QStringLiteral("/create/property"));
+    co_await settle(900ms);
+    shoot(folder, QStringLiteral("create-property"));
+    form.reset();
+    router.go(QStringLiteral("/home"));
+    co_await settle(300ms);
 }
 
 // The signed-in owner's businesses.
@@ -667,6 +697,7 @@ QCoro::Task<void> run(Options options)
 
     co_await businessScenes(folder);
     co_await directoryScenes(folder);
+    co_await propertyScenes(folder);
 
     // Seller analytics of a demo seller with sales: revenue shown, then hidden.
     if (!co_await container.read(kavri::authProvider.notifier)

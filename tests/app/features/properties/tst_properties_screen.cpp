@@ -127,7 +127,9 @@ private slots:
         QVERIFY(s.open());
         QTRY_COMPARE(s.state->phase(), QStringLiteral("loaded"));
         s.f.backend.fake().setDelay([](const HttpRequest &) { return 60; });
-        QVERIFY(s.f.view.type(QStringLiteral("propertySearch"), QStringLiteral("pa")));
+        // One key at a time, as a user types.
+        QVERIFY(s.f.view.type(QStringLiteral("propertySearch"), QStringLiteral("p")));
+        QVERIFY(s.f.view.type(QStringLiteral("propertySearch"), QStringLiteral("a")));
         QTRY_COMPARE(s.state->phase(), QStringLiteral("loaded"));
         s.feed = Json::array({row("c1", "Palm Villa")});
         QVERIFY(s.f.view.click(QStringLiteral("typeChip_Villa")));
