@@ -75,6 +75,8 @@ class TestCreatePropertyScreen : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup() { guestMode = false; }
+
     // The chips, fields and counters reach the form; both buttons open only once it is valid.
     void viewReachesTheForm()
     {
@@ -145,6 +147,10 @@ private slots:
         QFETCH(bool, signedIn);
         QFETCH(QString, message);
         Form s(signedIn ? std::optional<QString>(QStringLiteral("user-1")) : std::nullopt);
+        // Signed out: a guest, whom the router lets stay on the form.
+        guestMode = !signedIn;
+        s.f.router.go(QStringLiteral("/home"));
+        s.f.router.push(QStringLiteral("/create/property"));
         s.refuse = true;
         QVERIFY(s.open());
         QVERIFY(s.fillRequired());

@@ -56,12 +56,13 @@ Json row(const char *id, const char *title, Json changes = Json::object())
 
 struct Screen
 {
-    Screen() : f(QStringLiteral("user-1"), QSize(400, 1600))
+    Screen() : f(QStringLiteral("user-1"), QSize(800, 1600))
     {
         f.backend.fake().setHandler([this](const HttpRequest &r) {
             const QUrlQuery query(r.url);
-            requests.append(query.queryItemValue(QStringLiteral("title"), QUrl::FullyDecoded) + QLatin1Char(' ')
-                            + query.queryItemValue(QStringLiteral("property_type"), QUrl::FullyDecoded));
+            // Form encoding: "+" is a blank.
+            requests.append(query.queryItemValue(QStringLiteral("title"), QUrl::FullyDecoded).replace(QLatin1Char('+'), QLatin1Char(' '))
+                            + QLatin1Char(' ') + query.queryItemValue(QStringLiteral("property_type"), QUrl::FullyDecoded));
             if (failing)
                 return json(500, Json{{"message", "down"}});
             return json(200, feed);

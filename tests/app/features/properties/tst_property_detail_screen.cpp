@@ -98,7 +98,7 @@ Json reviewRow(int n)
                 {"reviewer", Json{{"first_name", "buyer"}, {"last_name", std::to_string(n)}}}};
 }
 
-data::Property property(Json changes)
+data::Property propertyOf(Json changes)
 {
     return data::Property::fromJson(propertyRow(std::move(changes)));
 }
@@ -130,7 +130,7 @@ struct Backend
         if (b == QLatin1String("GET reviews"))
             return json(200, reviews);
         if (b == QLatin1String("POST reviews"))
-            return json(201, Json());
+            return json(201, Json::array({reviewRow(9)}));
         if (b == QLatin1String("GET conversation_participants"))
             return json(200, Json::array({Json{{"conversation_id", "conv-4"}}}));
         return json(200, Json::array());
@@ -333,16 +333,16 @@ private slots:
     // Figures, broker and details as a property gives them.
     void texts()
     {
-        const data::Property full = property(Json::object());
+        const data::Property full = propertyOf(Json::object());
         QStringList stats;
         for (const QVariant &stat : PropertyPageTexts::stats(full))
             stats << stat.toMap().value(QStringLiteral("text")).toString();
         QCOMPARE(stats, (QStringList{"5 bed", "6 bath", "7200 sqft", "3 parking"}));
-        QVERIFY(PropertyPageTexts::stats(property(Json{{"bedrooms", nullptr}, {"bathrooms", nullptr},
+        QVERIFY(PropertyPageTexts::stats(propertyOf(Json{{"bedrooms", nullptr}, {"bathrooms", nullptr},
                                                         {"parking_spaces", nullptr}, {"square_feet", nullptr}}))
                     .isEmpty());
         stats.clear();
-        for (const QVariant &stat : PropertyPageTexts::stats(property(Json{{"bedrooms", nullptr}, {"parking_spaces", 0}})))
+        for (const QVariant &stat : PropertyPageTexts::stats(propertyOf(Json{{"bedrooms", nullptr}, {"parking_spaces", 0}})))
             stats << stat.toMap().value(QStringLiteral("text")).toString();
         QCOMPARE(stats, (QStringList{"6 bath", "7200 sqft", "0 parking"}));
 
@@ -355,7 +355,7 @@ private slots:
         };
         QCOMPARE(details(full), (QStringList{"Type=villa", "City=Dubai", "Country=UAE", "Address=Palm Jumeirah",
                                              "Currency=USD"}));
-        QCOMPARE(details(property(Json{{"property_type", nullptr}, {"city", ""}, {"country", nullptr},
+        QCOMPARE(details(propertyOf(Json{{"property_type", nullptr}, {"city", ""}, {"country", nullptr},
                                        {"address", ""}, {"currency", nullptr}})),
                  (QStringList{"City=", "Currency=USD"}));
         QCOMPARE(PropertyPageTexts::shareText(full), QStringLiteral("Palm Villa — USD 2.5M on KAVRI"));
@@ -402,7 +402,7 @@ private slots:
         const QVariantMap extra = s.f.router.stack().constLast().arguments();
         QCOMPARE(extra.value(QStringLiteral("otherUserId")).toString(), kBroker);
         QCOMPARE(extra.value(QStringLiteral("otherUserName")).toString(), name);
-        QVERIFY(extra.contains(QStringLiteral("otherUserPhoto")));
+        QCOMPARE(extra.value(QStringLiteral("otherUserPhoto")).toString(), QString());
     }
 
     // The description card: absent without a description; "Read more" even for one short line,
@@ -509,7 +509,7 @@ private slots:
         QCOMPARE(s.data.patches.size(), 1);
         const Json body = Json::parse(s.data.patches.first().body.toStdString());
         QCOMPARE(QString::fromStdString(body.dump()),
-                 QStringLiteral(R"({"description":"Sea view.","price":2000000.0,"title":"Palm Villa II"})"));
+                 QStringLiteral(R"({"title":"Palm Villa II","description":"Sea view.","price":2000000.0})"));
     }
 
     // A stored review loads the reviews and the property again; the body stays meanwhile.

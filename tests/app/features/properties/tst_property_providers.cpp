@@ -50,7 +50,7 @@ QStringList searches(AppFixture &f)
     QStringList out;
     for (const HttpRequest &request : f.backend.fake().requests())
         if (request.method == "GET" && request.url.path().endsWith(QLatin1String("/rest/v1/properties")))
-            out << QUrl::fromPercentEncoding(sentQuery(request).toUtf8());
+            out << sentQuery(request);
     return out;
 }
 
@@ -246,17 +246,10 @@ private slots:
             s.address = QStringLiteral("   ");
             return s;
         }() << base;
-        Json full = base;
-        full["title"] = "Villa Palm";
-        full["description"] = "Sea view";
-        full["price"] = 0.0;
-        full["currency"] = "AED";
-        full["property_type"] = "villa";
-        full["city"] = "Dubai";
-        full["country"] = "UAE";
-        full["address"] = "Palm Jumeirah";
-        full["bedrooms"] = 1;
-        full["bathrooms"] = 0;
+        const Json full{{"broker_id", "user-1"}, {"title", "Villa Palm"},     {"description", "Sea view"},
+                        {"price", 0.0},          {"currency", "AED"},         {"property_type", "villa"},
+                        {"city", "Dubai"},       {"country", "UAE"},          {"address", "Palm Jumeirah"},
+                        {"bedrooms", 1},         {"bathrooms", 0},            {"status", "approved"}};
         QTest::newRow("everything, trimmed") << [] {
             CreatePropertyState s = validForm();
             s.propertyType = QStringLiteral("villa");

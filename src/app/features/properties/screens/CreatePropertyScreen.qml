@@ -341,7 +341,9 @@ Page {
                     readonly property color idleTone: AppContext.theme.mutedText
                     objectName: "typeChip_" + chip.modelData.value
                     implicitHeight: 38
-                    implicitWidth: chipRow.implicitWidth + 28
+                    implicitWidth: chip.implicitContentWidth + 28
+                    leftPadding: 14
+                    rightPadding: 14
                     focusPolicy: Qt.StrongFocus
                     Accessible.name: chip.modelData.label
                     Keys.onReturnPressed: chip.clicked()
@@ -365,25 +367,21 @@ Page {
                             radius: 14
                         }
                     }
-                    contentItem: Item {
-                        Row {
-                            id: chipRow
-                            anchors.centerIn: parent
-                            spacing: 6
+                    contentItem: Row {
+                        spacing: 6
 
-                            Icon {
-                                anchors.verticalCenter: parent.verticalCenter
-                                name: chip.modelData.icon
-                                size: 18
-                                color: chip.selected ? AppContext.theme.onDark : chip.idleTone
-                            }
-                            KavriText {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: chip.modelData.label
-                                color: chip.selected ? AppContext.theme.onDark : chip.idleTone
-                                font.pixelSize: 13
-                                font.weight: Font.Medium
-                            }
+                        Icon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: chip.modelData.icon
+                            size: 18
+                            color: chip.selected ? AppContext.theme.onDark : chip.idleTone
+                        }
+                        KavriText {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: chip.modelData.label
+                            color: chip.selected ? AppContext.theme.onDark : chip.idleTone
+                            font.pixelSize: 13
+                            font.weight: Font.Medium
                         }
                     }
                 }

@@ -91,9 +91,9 @@ Page {
                         required property var modelData
                         readonly property bool selected: screenState.selectedType === chip.modelData.value
                         objectName: "typeChip_" + chip.modelData.label
-                        anchors.verticalCenter: parent?.verticalCenter
+                        y: (chips.height - chip.implicitHeight) / 2
                         implicitHeight: 34
-                        implicitWidth: chipLabel.implicitWidth + 28
+                        implicitWidth: chip.implicitContentWidth + 28
                         focusPolicy: Qt.StrongFocus
                         Accessible.name: chip.modelData.label
                         Keys.onReturnPressed: chip.clicked()
@@ -112,7 +112,6 @@ Page {
                             }
                         }
                         contentItem: KavriText {
-                            id: chipLabel
                             objectName: "typeChipLabel"
                             text: chip.modelData.label
                             horizontalAlignment: Text.AlignHCenter

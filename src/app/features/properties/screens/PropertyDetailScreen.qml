@@ -136,7 +136,7 @@ Page {
     Item {
         id: body
 
-        readonly property var property: screenState.property
+        readonly property var listing: screenState.listing
 
         width: root.availableWidth
         height: root.availableHeight
@@ -158,9 +158,10 @@ Page {
                 spacing: 16
 
                 Gallery {
+                    screen: screenState
                     width: content.width
                     images: screenState.images
-                    sponsored: body.property.isSponsored
+                    sponsored: body.listing.isSponsored
                     counter: screenState.counterText
                 }
 
@@ -176,7 +177,7 @@ Page {
                         KavriText {
                             objectName: "propertyPrice"
                             anchors.verticalCenter: parent.verticalCenter
-                            text: body.property.formattedPrice
+                            text: body.listing.formattedPrice
                             color: AppContext.theme.primary
                             font.pixelSize: 26
                             font.weight: Font.ExtraBold
@@ -212,14 +213,14 @@ Page {
                     KavriText {
                         objectName: "propertyTitle"
                         width: parent.width
-                        text: body.property.title
+                        text: body.listing.title
                         font.pixelSize: 18
                         font.bold: true
                         wrapMode: Text.Wrap
                     }
                     Row {
                         width: parent.width
-                        visible: body.property.location !== ""
+                        visible: body.listing.location !== ""
                         spacing: 4
 
                         Icon {
@@ -231,7 +232,7 @@ Page {
                         KavriText {
                             objectName: "propertyLocation"
                             width: parent.width - 20
-                            text: body.property.location
+                            text: body.listing.location
                             color: AppContext.theme.mutedText
                             font.pixelSize: 14
                             elide: Text.ElideRight
@@ -297,7 +298,7 @@ Page {
                             KavriText {
                                 objectName: "brokerLetter"
                                 anchors.centerIn: parent
-                                visible: body.property.brokerPhoto === undefined
+                                visible: body.listing.brokerPhoto === undefined
                                 text: screenState.brokerLetter
                                 color: AppContext.theme.primary
                                 font.pixelSize: 20
@@ -305,10 +306,10 @@ Page {
                             }
                             NetworkImage {
                                 anchors.fill: parent
-                                visible: body.property.brokerPhoto !== undefined
+                                visible: body.listing.brokerPhoto !== undefined
                                 avatar: true
                                 radius: 26
-                                source: body.property.brokerPhoto ?? ""
+                                source: body.listing.brokerPhoto ?? ""
                             }
                         }
                         Column {
@@ -705,6 +706,7 @@ Page {
     component Gallery: Item {
         id: gallery
 
+        required property PropertyDetailScreenState screen
         property var images: []
         property bool sponsored
         property string counter
@@ -721,8 +723,8 @@ Page {
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             model: gallery.images
-            currentIndex: screenState.currentImage
-            onCurrentIndexChanged: screenState.currentImage = pager.currentIndex
+            currentIndex: gallery.screen.currentImage
+            onCurrentIndexChanged: gallery.screen.currentImage = pager.currentIndex
             // Dragged with the mouse, or Tab to it and Left / Right.
             activeFocusOnTab: gallery.images.length > 1
             keyNavigationEnabled: true

@@ -28,6 +28,8 @@ void CreatePropertyScreenState::started()
     m_form = container().listen(createPropertyProvider, this, &CreatePropertyScreenState::formChanged);
     // Another account starts from its own (empty) form: the fields show it.
     m_user = container().listen(state::userKeyProvider, [this] {
+        // Brought up to date here, not inside a binding that reads it.
+        container().read(createPropertyProvider);
         emit formChanged();
         emit fieldsLoaded();
     });

@@ -33,7 +33,7 @@ class PropertyCardEntry
 {
     Q_GADGET
     Q_PROPERTY(QString id READ id CONSTANT)
-    Q_PROPERTY(kavri::data::Property property READ property CONSTANT)
+    Q_PROPERTY(kavri::data::Property listing READ property CONSTANT)
     Q_PROPERTY(QString typeBadge READ typeBadge CONSTANT)
     Q_PROPERTY(QString bedsText READ bedsText CONSTANT)
     Q_PROPERTY(QString bathsText READ bathsText CONSTANT)

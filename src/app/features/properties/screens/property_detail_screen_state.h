@@ -52,7 +52,7 @@ class PropertyDetailScreenState : public kavri::ui::ScreenState
     // "loading", "error", "notFound" or "loaded".
     Q_PROPERTY(QString phase READ phase NOTIFY propertyChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY propertyChanged)
-    Q_PROPERTY(QVariant property READ propertyValue NOTIFY propertyChanged)
+    Q_PROPERTY(QVariant listing READ propertyValue NOTIFY propertyChanged)
     // "owner", "visitor" (signed in) or "guest".
     Q_PROPERTY(QString viewer READ viewer NOTIFY propertyChanged)
     Q_PROPERTY(bool isOwner READ isOwner NOTIFY propertyChanged)

@@ -11,12 +11,12 @@ AbstractButton {
 
     // A PropertyCardEntry: the property and its card texts.
     required property var entry
-    readonly property var property: card.entry.property
+    readonly property var listing: card.entry.listing
 
     implicitHeight: 200 + info.implicitHeight + 24
     padding: 0
     focusPolicy: Qt.StrongFocus
-    Accessible.name: card.property.title
+    Accessible.name: card.listing.title
     Keys.onReturnPressed: card.clicked()
     Keys.onEnterPressed: card.clicked()
 
@@ -51,7 +51,7 @@ AbstractButton {
             height: 200
             radius: 16
             topCornersOnly: true
-            source: card.property.imageUrl
+            source: card.listing.imageUrl
         }
         // A picture that cannot be shown: grey with a house.
         Item {
@@ -78,7 +78,7 @@ AbstractButton {
             objectName: "propertyCardSponsored"
             x: 12
             y: 12
-            visible: card.property.isSponsored
+            visible: card.listing.isSponsored
             width: sponsoredText.implicitWidth + 16
             height: sponsoredText.implicitHeight + 6
             radius: 8
@@ -124,7 +124,7 @@ AbstractButton {
 
             KavriText {
                 objectName: "propertyCardPrice"
-                text: card.property.formattedPrice
+                text: card.listing.formattedPrice
                 color: AppContext.theme.primary
                 font.pixelSize: 20
                 font.weight: Font.ExtraBold
@@ -132,7 +132,7 @@ AbstractButton {
             KavriText {
                 objectName: "propertyCardTitle"
                 width: parent.width
-                text: card.property.title
+                text: card.listing.title
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
                 wrapMode: Text.Wrap
@@ -188,7 +188,7 @@ AbstractButton {
                     objectName: "propertyCardPlace"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: card.property.location !== ""
+                    visible: card.listing.location !== ""
                     spacing: 2
 
                     Icon {
@@ -201,7 +201,7 @@ AbstractButton {
                         objectName: "propertyCardLocation"
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, card.width - 28 - rooms.width - 24)
-                        text: card.property.location
+                        text: card.listing.location
                         color: AppContext.theme.mutedText
                         font.pixelSize: 12
                         maximumLineCount: 1
