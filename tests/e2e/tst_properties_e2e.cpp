@@ -14,6 +14,7 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUuid>
 
@@ -53,9 +54,22 @@ void signIn(LocalAppFixture &f, const QString &name)
     f.counter->take();
 }
 
+// One screen at a time: the one shown before goes.
+QQuickItem *load(LocalAppFixture &f, const QString &file, const QVariantMap &properties = {})
+{
+    delete f.view.root();
+    return f.view.load(file, properties);
+}
+
+bool shown(LocalAppFixture &f, const QString &name)
+{
+    QQuickItem *item = f.view.find(name);
+    return item && item->isVisible();
+}
+
 PropertiesScreenState *openFeed(LocalAppFixture &f)
 {
-    QQuickItem *root = f.view.load(QStringLiteral("features/properties/screens/PropertiesScreen.qml"));
+    QQuickItem *root = load(f, QStringLiteral("features/properties/screens/PropertiesScreen.qml"));
     auto *state = root ? root->findChild<PropertiesScreenState *>() : nullptr;
     if (state && !QTest::qWaitFor([&] { return state->phase() == QLatin1String("loaded"); }, 10000))
         return nullptr;
@@ -64,7 +78,7 @@ PropertiesScreenState *openFeed(LocalAppFixture &f)
 
 PropertyDetailScreenState *openPage(LocalAppFixture &f, const QString &id)
 {
-    QQuickItem *root = f.view.load(QStringLiteral("features/properties/screens/PropertyDetailScreen.qml"),
+    QQuickItem *root = load(f, QStringLiteral("features/properties/screens/PropertyDetailScreen.qml"),
                                    {{QStringLiteral("itemId"), id}});
     auto *state = root ? root->findChild<PropertyDetailScreenState *>() : nullptr;
     if (state
@@ -114,7 +128,8 @@ private slots:
     // title, case aside; one request per tap and per keystroke.
     void filterAndSearch()
     {
-        LocalAppFixture f(QSize(400, 1400));
+        // Wide enough for every chip.
+        LocalAppFixture f(QSize(800, 1400));
         signIn(f, QStringLiteral("esther"));
         PropertiesScreenState *state = openFeed(f);
         QVERIFY(state);
@@ -129,7 +144,8 @@ private slots:
         QVERIFY(f.view.click(QStringLiteral("typeChip_Villa")));
         QVERIFY(waitLoaded(state));
         QVERIFY(cardIds(state).contains(c1));
-        QCOMPARE(QSet<QString>(typesOf(state).begin(), typesOf(state).end()), QSet<QString>{QStringLiteral("villa")});
+        const QStringList villas = typesOf(state);
+        QCOMPARE(QSet<QString>(villas.begin(), villas.end()), QSet<QString>{QStringLiteral("villa")});
         QVERIFY(f.view.find(QStringLiteral("typeChip_Villa"))->property("selected").toBool());
         QVERIFY(f.counter->waitIdle());
         QCOMPARE(f.counter->take(), QStringList{feedRequest(QString(), QStringLiteral("villa"))});
@@ -165,7 +181,7 @@ private slots:
         const QString word = QStringLiteral("Loft") + QUuid::createUuid().toString(QUuid::Id128).left(8);
         f.router.go(QStringLiteral("/home"));
         f.router.push(QStringLiteral("/create/property"));
-        QQuickItem *form = f.view.load(QStringLiteral("features/properties/screens/CreatePropertyScreen.qml"));
+        QQuickItem *form = load(f, QStringLiteral("features/properties/screens/CreatePropertyScreen.qml"));
         QVERIFY(form);
         QVERIFY(f.view.click(QStringLiteral("typeChip_apartment")));
         QVERIFY(f.view.type(QStringLiteral("titleFieldInput"), QStringLiteral("2-Bed ") + word));
@@ -187,6 +203,10 @@ private slots:
         QCOMPARE(int(rows.size()), 1);
         const Json row = rows[0];
         const QString id = QString::fromStdString(row["id"].get<std::string>());
+        // What the test posted goes, whatever happens below.
+        auto removeRow = qScopeGuard([&f, id] {
+            runTask(f.client->from(QStringLiteral("properties")).deleteRows().eq(QStringLiteral("id"), id).execute());
+        });
         QCOMPARE(row["bedrooms"].get<int>(), 1);
         QVERIFY(row["bathrooms"].is_null());
         QVERIFY(row["address"].is_null());
@@ -212,8 +232,8 @@ private slots:
         QVERIFY(f.counter->waitIdle());
         QCOMPARE(f.counter->take().size(), 2);
         QVERIFY(page->isOwner());
-        QVERIFY(f.view.find(QStringLiteral("ownerEditBanner"))->isVisible());
-        QVERIFY(!f.view.find(QStringLiteral("contactBrokerButton"))->isVisible());
+        QVERIFY(shown(f, QStringLiteral("ownerEditBanner")));
+        QVERIFY(!shown(f, QStringLiteral("contactBrokerButton")));
         QCOMPARE(page->counterText(), QString());
         QVERIFY(page->images().first().endsWith(QStringLiteral("/seed/") + id + QStringLiteral("/800/500")));
         QVERIFY(f.view.click(QStringLiteral("ownerBannerEdit")));
@@ -224,19 +244,18 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(f.context.messages()->current().text,
                                   QStringLiteral("Updated — buyers who saved it will be notified of the price drop."), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(f.view.textOf(QStringLiteral("propertyPrice")), QStringLiteral("USD 240K"), 10000);
+        // The update and the page again; the feed, no longer shown, loads when next opened.
         QVERIFY(f.counter->waitIdle());
         QStringList edit = f.counter->take();
         edit.sort();
-        QCOMPARE(edit.size(), 3);
+        QCOMPARE(edit.size(), 2);
         QVERIFY2(edit[0].startsWith(QLatin1String("GET properties?")) && edit[0].endsWith("&id=eq." + id),
                  qPrintable(edit.join(QLatin1Char('\n'))));
-        QVERIFY(edit[1].startsWith(QLatin1String("GET properties?")) && edit[1].contains(QStringLiteral("title=ilike")));
-        QVERIFY(edit[2].startsWith(QLatin1String("PATCH properties?id=eq.") + id));
+        QVERIFY(edit[1].startsWith(QLatin1String("PATCH properties?id=eq.") + id));
         QCOMPARE(runTask(f.client->from(QStringLiteral("properties")).select(QStringLiteral("price")).eq(
                      QStringLiteral("id"), id).execute())[0]["price"].get<double>(),
                  240000.0);
 
-        runTask(f.client->from(QStringLiteral("properties")).eq(QStringLiteral("id"), id).deleteRows().execute());
     }
 
     // David opens the demo villa and contacts Chloe in their conversation; Esther writes a review.
@@ -267,7 +286,7 @@ private slots:
         QCOMPARE(page->brokerName(), QStringLiteral("Chloe Haddad"));
         QVERIFY(page->brokerVerified());
         QCOMPARE(page->brokerStars(), 4.5);
-        QVERIFY(f.view.find(QStringLiteral("writeReviewButton"))->isVisible());
+        QVERIFY(shown(f, QStringLiteral("writeReviewButton")));
 
         QVERIFY(f.view.click(QStringLiteral("contactBrokerButton")));
         QTRY_COMPARE_WITH_TIMEOUT(f.router.location(), QStringLiteral("/chat/") + davidChloe, 10000);
@@ -278,6 +297,13 @@ private slots:
         // Esther writes a review of the villa's broker; it is listed first.
         LocalAppFixture e(QSize(400, 2400));
         signIn(e, QStringLiteral("esther"));
+        auto removeReview = qScopeGuard([&e] {
+            runTask(e.client->from(QStringLiteral("reviews"))
+                        .deleteRows()
+                        .eq(QStringLiteral("reviewer_id"), e.currentUserId())
+                        .eq(QStringLiteral("entity_id"), c1)
+                        .execute());
+        });
         page = openPage(e, c1);
         QVERIFY(page);
         const int before = int(page->reviewRows().size());
@@ -302,11 +328,6 @@ private slots:
         QVERIFY(review[1].startsWith(QLatin1String("GET reviews?")));
         QVERIFY(review[2].startsWith(QLatin1String("POST reviews")));
 
-        runTask(e.client->from(QStringLiteral("reviews"))
-                    .eq(QStringLiteral("reviewer_id"), e.currentUserId())
-                    .eq(QStringLiteral("entity_id"), c1)
-                    .deleteRows()
-                    .execute());
     }
 };
 
