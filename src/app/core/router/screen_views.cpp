@@ -35,6 +35,8 @@ const QHash<QString, QUrl> &views()
         {QStringLiteral("BusinessesScreen"), moduleFile("features/businesses/screens/BusinessesScreen.qml")},
         {QStringLiteral("BusinessDetailScreen"), moduleFile("features/businesses/screens/BusinessDetailScreen.qml")},
         {QStringLiteral("MyBusinessesScreen"), moduleFile("features/businesses/screens/MyBusinessesScreen.qml")},
+        {QStringLiteral("CreateServiceScreen"), moduleFile("features/services/screens/CreateServiceScreen.qml")},
+        {QStringLiteral("BookingsScreen"), moduleFile("features/services/screens/BookingsScreen.qml")},
     };
     return table;
 }
