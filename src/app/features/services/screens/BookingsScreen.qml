@@ -89,6 +89,7 @@ Page {
         property bool incoming: false
         signal statusChosen(string bookingId, string status)
 
+        objectName: "bookingCard_" + card.booking.id
         implicitHeight: body.implicitHeight + 32
 
         Column {
