@@ -93,13 +93,13 @@ struct Screen
     }
 
     // "GET client_id", "GET provider_id", "PATCH id=eq.b1 {"status":"accepted"}".
-    QStringList sent() const
+    QStringList sent()
     {
         QStringList out;
         for (const HttpRequest &r : f.backend.fake().requests()) {
             const QString query = r.url.query(QUrl::FullyDecoded);
             if (r.method == "GET")
-                out.append(query.contains(QLatin1String("client_id")) ? QStringLiteral("GET client_id")
+                out.append(query.contains(QLatin1String("client_id=eq.")) ? QStringLiteral("GET client_id")
                                                                        : QStringLiteral("GET provider_id"));
             else
                 out.append(QString::fromLatin1(r.method) + QLatin1Char(' ') + query + QLatin1Char(' ')
@@ -128,8 +128,11 @@ struct Screen
     }
     bool showTab(int index)
     {
+        // The page has slid in once its left edge is the window's.
+        const QString page = index == 0 ? QStringLiteral("myBookingsTab") : QStringLiteral("incomingTab");
         return f.view.click(QStringLiteral("bookingTab") + QString::number(index))
-               && QTest::qWaitFor([&] { return state->tab() == index; }, 1000);
+               && QTest::qWaitFor([&] { return state->tab() == index && f.view.find(page)->mapToScene({0, 0}).x() == 0; },
+                                  2000);
     }
     bool idle()
     {

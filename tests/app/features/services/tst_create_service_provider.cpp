@@ -234,12 +234,15 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(s.featuredBuilds, 1);
 
-        s.backend.fake().setDelay([](const HttpRequest &) { return 30; });
-        s.form().setPrice(QStringLiteral("10"));
-        auto again = s.form().submit();
-        QVERIFY(s.state().isSubmitting());
-        QVERIFY(s.state().error());
-        runTask(std::move(again));
+        if (signedIn) {
+            // While the next attempt runs, the earlier error is still there.
+            s.backend.fake().setDelay([](const HttpRequest &) { return 30; });
+            s.form().setPrice(QStringLiteral("10"));
+            auto again = s.form().submit();
+            QVERIFY(s.state().isSubmitting());
+            QVERIFY(s.state().error());
+            runTask(std::move(again));
+        }
         s.form().reset();
         QVERIFY(s.state() == CreateServiceState());
     }

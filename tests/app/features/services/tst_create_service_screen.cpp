@@ -67,7 +67,7 @@ struct Screen
         return item && item->isEnabled();
     }
     QString message() { return f.context.messages()->current().text; }
-    QStringList sent() const
+    QStringList sent()
     {
         QStringList out;
         for (const HttpRequest &r : f.backend.fake().requests())

@@ -41,7 +41,7 @@ int listSize(state::ProviderContainer &container, int which)
 
 QString query(const HttpRequest &request)
 {
-    return request.url.toString(QUrl::FullyEncoded).mid(FakeBackend::baseUrl().size());
+    return request.url.path() + QLatin1Char('?') + request.url.query(QUrl::FullyDecoded);
 }
 
 } // namespace
@@ -82,7 +82,7 @@ private slots:
 
         QCOMPARE(listSize(container, which), 1);
         QCOMPARE(backend.fake().requestCount(), 1);
-        QCOMPARE(query(backend.fake().requests().at(0)), QUrl(request).toString(QUrl::FullyEncoded));
+        QCOMPARE(query(backend.fake().requests().at(0)), request);
         // Kept: a second read sends nothing.
         QCOMPARE(listSize(container, which), 1);
         QCOMPARE(backend.fake().requestCount(), 1);

@@ -59,21 +59,21 @@ Page {
                         implicitHeight: 46
 
                         KavriText {
-                            id: tabLabel
                             objectName: "bookingTabLabel" + tabButton.index
                             anchors.centerIn: parent
                             text: tabButton.text
                             color: tabButton.current ? AppContext.theme.primary : AppContext.theme.mutedText
                             font.pixelSize: 14
                             font.weight: Font.DemiBold
-                        }
-                        Rectangle {
-                            visible: tabButton.current
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            anchors.bottom: parent.bottom
-                            width: tabLabel.implicitWidth
-                            height: 2
-                            color: AppContext.theme.primary
+
+                            // The indicator, as wide as the label, at the foot of the bar.
+                            Rectangle {
+                                visible: tabButton.current
+                                y: parent.height + 12
+                                width: parent.width
+                                height: 2
+                                color: AppContext.theme.primary
+                            }
                         }
                     }
                 }
@@ -244,7 +244,7 @@ Page {
     component BookingsList: Item {
         id: list
 
-        property KeyedListModel cards: null
+        property var cards: null
         property string emptyText
         property bool incoming: false
         signal statusChosen(string bookingId, string status)

@@ -1,6 +1,7 @@
 #include "features/services/screens/bookings_screen_state.h"
 
 #include "core/logging.h"
+#include "core/ui/app_context.h"
 #include "core/ui/clock.h"
 #include "core/ui/relative_time.h"
 #include "features/services/providers/service_providers.h"

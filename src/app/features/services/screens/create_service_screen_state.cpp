@@ -1,6 +1,7 @@
 #include "features/services/screens/create_service_screen_state.h"
 
 #include "core/router/app_router.h"
+#include "core/ui/app_context.h"
 #include "core/ui/message_bars.h"
 #include "features/home/providers/home_provider.h"
 #include "features/services/providers/create_service_provider.h"
