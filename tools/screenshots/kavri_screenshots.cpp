@@ -654,8 +654,8 @@ QCoro::Task<void> serviceFormAndBookingScenes(const QString &folder)
     router.go(QStringLiteral("/home"));
     router.push(QStringLiteral("/bookings"));
     co_await settle(800ms);
-    if (QQuickItem *tab = findItem(QStringLiteral("bookingTab1")))
-        QMetaObject::invokeMethod(tab, "clicked");
+    if (QQuickItem *tabs = findItem(QStringLiteral("bookingTabs")))
+        tabs->setProperty("currentIndex", 1);
     co_await settle(1500ms);
     shoot(folder, QStringLiteral("bookings-incoming"));
     router.go(QStringLiteral("/home"));
