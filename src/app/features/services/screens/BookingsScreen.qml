@@ -253,7 +253,7 @@ Page {
         Spinner {
             objectName: "bookingsLoading"
             anchors.centerIn: parent
-            visible: list.cards === null || list.cards.loading
+            visible: list.cards !== null && list.cards.loading
         }
         KavriText {
             objectName: "bookingsError"
