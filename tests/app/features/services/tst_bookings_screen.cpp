@@ -8,6 +8,7 @@
 #include "support/app_fixture.h"
 
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 
 using kavri::backend::HttpRequest;
@@ -365,8 +366,15 @@ private slots:
         s.idle();
         QCOMPARE(s.sent().size(), signedIn ? 2 : 0);
         if (signedIn) {
-            s.state->refresh(true);
+            // A pull (F5 on the desktop) reads the tab on show again, and only that one.
+            QTest::keyClick(s.f.view.window(), Qt::Key_F5);
             QTRY_COMPARE(s.sent(), (QStringList{"GET client_id", "GET provider_id", "GET provider_id"}));
+            QVERIFY(s.showTab(0));
+            QTest::keyClick(s.f.view.window(), Qt::Key_F5);
+            QTRY_COMPARE(s.sent().size(), 4);
+            s.idle();
+            QCOMPARE(s.sent().last(), QStringLiteral("GET client_id"));
+            QCOMPARE(s.sent().size(), 4);
         }
     }
 };

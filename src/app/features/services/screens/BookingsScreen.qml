@@ -266,6 +266,8 @@ Page {
         PullToRefresh {
             anchors.fill: parent
             visible: list.cards !== null && !list.cards.loading && list.cards.error === ""
+            // F5 reloads the tab on show only (two live shortcuts would cancel each other out).
+            enabled: list.SwipeView.isCurrentItem
             onRefresh: list.refreshRequested()
 
             ListView {

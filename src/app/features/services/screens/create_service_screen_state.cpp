@@ -170,7 +170,7 @@ QCoro::Task<void> CreateServiceScreenState::runSubmit()
     auto publication = publishAndReset(&container());
     const bool published = co_await guard(std::move(publication));
     if (!published) {
-        messages().show(ui::MessageBar::failure(serviceFailureMessage(form().error())).withRadius(12));
+        messages().show(ui::MessageBar::failure(serviceFailureMessage(form().error())));
         co_return;
     }
     emit fieldsCleared();
