@@ -80,6 +80,7 @@ const Screen screens[] = {
     {"business page", "/business/d0000000-0000-4000-8000-000000000001", Session::signedIn, "businessName"},
     {"property feed", "/properties", Session::signedIn, "propertyCardTitle"},
     {"property page", "/property/c0000000-0000-4000-8000-000000000001", Session::signedIn, "propertyTitle"},
+    {"bookings", "/bookings", Session::signedIn, "bookingTitle"},
 };
 
 // Open to both signed-in and signed-out visitors, and asks the backend nothing.

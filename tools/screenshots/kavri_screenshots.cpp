@@ -20,6 +20,7 @@
 #include "features/listings/widgets/report_block_row_state.h"
 #include "features/search/providers/search_provider.h"
 #include "features/search/screens/search_screen_state.h"
+#include "features/services/providers/create_service_provider.h"
 #include "main.h"
 #include "main_window.h"
 #include "core/ui/app_context.h"
@@ -645,6 +646,52 @@ QCoro::Task<void> postFormScenes(const QString &folder)
     co_await settle(300ms);
 }
 
+// The service form holding a draft (the fields show what it will send), then the bookings screen:
+// the signed-in user's own bookings, and Brian's incoming requests.
+QCoro::Task<void> serviceFormAndBookingScenes(const QString &folder)
+{
+    auto &container = kavri::app::rootContainer();
+    auto &router = kavri::router::appRouter();
+    auto categoriesRead = container.readFuture(kavri::home::categoriesProvider);
+    const QList<kavri::data::Category> categories = co_await std::move(categoriesRead);
+    auto &form = container.read(kavri::services::createServiceProvider.notifier);
+    form.reset();
+    if (!categories.isEmpty())
+        form.setCategory(categories.first().id());
+    form.setTitle(QStringLiteral("Professional Logo & Brand Design"));
+    form.setDescription(QStringLiteral("Logos, business cards and social media kits for small businesses."));
+    form.setPrice(QStringLiteral("150000"));
+    form.setServiceArea(QStringLiteral("Kampala, Remote"));
+    router.go(QStringLiteral("/home"));
+    router.push(QStringLiteral("/create/service"));
+    co_await settle(1200ms);
+    if (kavri::ui::AppContext *context = kavri::ui::AppContext::of(findItem(QStringLiteral("kavriApp"))))
+        context->messages()->hide();
+    co_await settle(300ms);
+    shoot(folder, QStringLiteral("create-service"));
+    form.reset();
+
+    router.go(QStringLiteral("/home"));
+    router.push(QStringLiteral("/bookings"));
+    co_await settle(1500ms);
+    shoot(folder, QStringLiteral("bookings-mine"));
+
+    if (!co_await container.read(kavri::authProvider.notifier)
+             .signInWithPassword(QStringLiteral("brian@kavri.local"), QStringLiteral("brian-demo-2026"))) {
+        std::fprintf(stderr, "could not sign in as the demo provider\n");
+        ++failures;
+    }
+    router.go(QStringLiteral("/home"));
+    router.push(QStringLiteral("/bookings"));
+    co_await settle(800ms);
+    if (QQuickItem *tabs = findItem(QStringLiteral("bookingTabs")))
+        tabs->setProperty("currentIndex", 1);
+    co_await settle(1500ms);
+    shoot(folder, QStringLiteral("bookings-incoming"));
+    router.go(QStringLiteral("/home"));
+    co_await settle(300ms);
+}
+
 QCoro::Task<void> run(Options options)
 {
     // The entry point has run; the view tree follows once the backend client and settings are ready.
@@ -698,6 +745,7 @@ QCoro::Task<void> run(Options options)
     co_await businessScenes(folder);
     co_await directoryScenes(folder);
     co_await propertyScenes(folder);
+    co_await serviceFormAndBookingScenes(folder);
 
     // Seller analytics of a demo seller with sales: revenue shown, then hidden.
     if (!co_await container.read(kavri::authProvider.notifier)

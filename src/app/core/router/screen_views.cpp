@@ -38,6 +38,8 @@ const QHash<QString, QUrl> &views()
         {QStringLiteral("PropertiesScreen"), moduleFile("features/properties/screens/PropertiesScreen.qml")},
         {QStringLiteral("PropertyDetailScreen"), moduleFile("features/properties/screens/PropertyDetailScreen.qml")},
         {QStringLiteral("CreatePropertyScreen"), moduleFile("features/properties/screens/CreatePropertyScreen.qml")},
+        {QStringLiteral("CreateServiceScreen"), moduleFile("features/services/screens/CreateServiceScreen.qml")},
+        {QStringLiteral("BookingsScreen"), moduleFile("features/services/screens/BookingsScreen.qml")},
     };
     return table;
 }
