@@ -154,7 +154,6 @@ kavri::backend::Json typingPayload(const QString &user)
 // own, types and sends a picture (removed again afterwards, so the demo data stays as it was).
 QCoro::Task<void> chatScenes(QString folder)
 {
-    auto &container = kavri::app::rootContainer();
     auto &router = kavri::router::appRouter();
     const QString conversation = QStringLiteral("e0000000-0000-4000-8000-000000000001");
     const QString amina = QStringLiteral("00000000-0000-4000-8000-000000000002");
