@@ -29,7 +29,7 @@ ModalSheet {
         property bool chosen
 
         height: 36
-        width: chipLabel.implicitWidth + 32
+        width: chip.implicitContentWidth + 32
         focusPolicy: Qt.StrongFocus
         Keys.onReturnPressed: chip.clicked()
         Keys.onEnterPressed: chip.clicked()
@@ -46,7 +46,6 @@ ModalSheet {
             }
         }
         contentItem: KavriText {
-            id: chipLabel
             text: chip.text
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
@@ -170,7 +169,9 @@ ModalSheet {
                                     radius: 14
                                 }
                             }
-                            contentItem: Item {
+                            Item {
+                                anchors.fill: parent
+
                                 Row {
                                     id: rowContent
                                     x: 12
