@@ -315,15 +315,10 @@ Page {
                 width: parent.width - 32
                 spacing: 12
 
-                OutlinedButton {
+                ChatOutlinedButton {
                     objectName: "messageButton"
                     width: (parent.width - 12) / 3
                     text: "Message"
-                    labelColor: AppContext.theme.primary
-                    borderColor: AppContext.theme.primary
-                    mark: Component {
-                        Icon { name: "chat_bubble_outline"; size: 18; color: AppContext.theme.primary }
-                    }
                     onClicked: screenState.openChat()
                 }
                 PrimaryButton {
