@@ -358,7 +358,7 @@ QCoro::Task<void> ServiceDetailScreenState::runOpenBooking(QQuickItem *page)
     QCoro::Task<bool> booking = showBookingSheet(page, *m_service, initial);
     const bool booked = co_await guard(std::move(booking));
     if (booked)
-        messages().show(ui::MessageBar::success(bookedText()));
+        messages().show(ui::MessageBar::success(bookedText()).withRadius(12));
 }
 
 void ServiceDetailScreenState::edit(QQuickItem *page)
