@@ -136,7 +136,6 @@ ModalSheet {
                     spacing: 8
                     visible: root.sheet.step === 0
 
-                    Heading { text: "Choose a package" }
                     KavriText {
                         objectName: "noPackages"
                         visible: root.sheet.packageRows.length === 0
