@@ -6,7 +6,9 @@
 
 #include "core/ui/clock.h"
 #include "core/ui/message_bars.h"
+#include "features/home/providers/home_provider.h"
 #include "features/services/providers/service_detail_provider.h"
+#include "features/services/providers/service_providers.h"
 #include "features/services/screens/service_detail_screen_state.h"
 #include "support/app_fixture.h"
 
@@ -126,7 +128,9 @@ struct Screen
     explicit Screen(std::optional<QString> user = QStringLiteral("client-1"))
         : f(std::move(user), QSize(400, 1400),
             {ui::clockProvider.overrideWithValue(
-                ui::Clock::fixed(QDateTime(QDate(2026, 3, 5), QTime(10, 0), Qt::UTC)))})
+                 ui::Clock::fixed(QDateTime(QDate(2026, 3, 5), QTime(10, 0), Qt::UTC))),
+             home::featuredServicesProvider.overrideWith(counting(featuredBuilds)),
+             services::myServicesProvider.overrideWith(counting(myServicesBuilds))})
     {
         f.backend.fake().setHandler([this](const HttpRequest &r) { return data.answer(r); });
     }
@@ -161,6 +165,16 @@ struct Screen
     }
     QString bar() { return f.context.messages()->shown() ? f.context.messages()->current().text : QString(); }
 
+    static std::function<QCoro::Task<QList<data::Service>>(state::Ref &)> counting(int &builds)
+    {
+        return [&builds](state::Ref &) -> QCoro::Task<QList<data::Service>> {
+            ++builds;
+            co_return QList<data::Service>();
+        };
+    }
+
+    int featuredBuilds = 0;
+    int myServicesBuilds = 0;
     Backend data;
     AppFixture f;
     QPointer<QQuickItem> root;
@@ -436,6 +450,8 @@ private slots:
     {
         Screen s(kProvider);
         QVERIFY(s.loaded());
+        s.f.container.read(home::featuredServicesProvider);
+        s.f.container.read(services::myServicesProvider);
         s.sent();
         QVERIFY(s.f.view.click(QStringLiteral("ownerBannerEdit")));
         QTRY_VERIFY(s.f.view.find(QStringLiteral("saveListingButton")));
@@ -462,6 +478,11 @@ private slots:
         QCOMPARE(body["description"].get<std::string>(), std::string("Leaks, blocked drains and burst pipes."));
         QCOMPARE(body["starting_price"].get<double>(), 1200.0);
         QCOMPARE(s.sent(), (QStringList{"PATCH services", "GET services"}));
+        // The home feed's services and the user's own list load again on their next use.
+        s.f.container.read(home::featuredServicesProvider);
+        s.f.container.read(services::myServicesProvider);
+        QCOMPARE(s.featuredBuilds, 2);
+        QCOMPARE(s.myServicesBuilds, 2);
         QCOMPARE(s.f.view.textOf(QStringLiteral("serviceTitle")), QStringLiteral("Plumbing"));
     }
 };

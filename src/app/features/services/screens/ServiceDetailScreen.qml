@@ -495,6 +495,18 @@ Page {
         background: Rectangle {
             radius: 16
             color: packageCard.chosen ? AppContext.theme.primary : AppContext.theme.card
+
+            // A soft accent glow under the chosen card.
+            Rectangle {
+                z: -1
+                anchors.fill: parent
+                anchors.topMargin: 4
+                anchors.bottomMargin: -4
+                radius: 16
+                color: AppContext.theme.primary
+                opacity: packageCard.chosen ? 0.25 : 0
+                Behavior on opacity { NumberAnimation { duration: 200 } }
+            }
             border.width: packageCard.chosen ? 0 : 1
             border.color: AppContext.theme.outlinedBorder
             Behavior on color { ColorAnimation { duration: 200 } }
