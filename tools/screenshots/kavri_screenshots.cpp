@@ -21,6 +21,8 @@
 #include "features/search/providers/search_provider.h"
 #include "features/search/screens/search_screen_state.h"
 #include "features/services/providers/create_service_provider.h"
+#include "features/services/screens/service_detail_screen_state.h"
+#include "features/services/widgets/booking_sheet.h"
 #include "main.h"
 #include "main_window.h"
 #include "core/ui/app_context.h"
@@ -691,6 +693,63 @@ QCoro::Task<void> serviceFormAndBookingScenes(const QString &folder)
     co_await settle(300ms);
 }
 
+// The service page: `scene` shot once the service and its reviews are there.
+QCoro::Task<kavri::services::ServiceDetailScreenState *> shootService(const QString &folder, const QString &id,
+                                                                      const QString &scene)
+{
+    auto &router = kavri::router::appRouter();
+    router.go(QStringLiteral("/home"));
+    router.push(QStringLiteral("/service/") + id);
+    co_await settle(2000ms);
+    QQuickItem *page = findItem(QStringLiteral("serviceDetailScreen"));
+    auto *state = page ? page->findChild<kavri::services::ServiceDetailScreenState *>() : nullptr;
+    if (!state || state->phase() != QLatin1String("loaded")) {
+        std::fprintf(stderr, "the service page %s did not open\n", qPrintable(id));
+        ++failures;
+        co_return nullptr;
+    }
+    shoot(folder, scene);
+    co_return state;
+}
+
+// A visitor's service page, its booking sheet on each step (nothing sent) and a bare service.
+QCoro::Task<void> serviceScenes(const QString &folder)
+{
+    auto *state = co_await shootService(folder, QStringLiteral("b0000000-0000-4000-8000-000000000001"),
+                                        QStringLiteral("service-visitor"));
+    if (state) {
+        state->openBooking(findItem(QStringLiteral("serviceDetailScreen")));
+        co_await settle(700ms);
+        QObject *view = window->engineView()->rootItem()->findChild<QObject *>(QStringLiteral("bookingSheet"));
+        auto *sheet = view ? qobject_cast<kavri::services::BookingSheet *>(view->property("sheet").value<QObject *>())
+                           : nullptr;
+        if (sheet) {
+            shoot(folder, QStringLiteral("booking-step-1"));
+            sheet->next();
+            sheet->pickDate(QDate::currentDate().addDays(3).toString(Qt::ISODate));
+            sheet->selectTime(QStringLiteral("Afternoon"));
+            co_await settle(400ms);
+            shoot(folder, QStringLiteral("booking-step-2"));
+            sheet->next();
+            co_await settle(300ms);
+            if (QQuickItem *notes = findItem(QStringLiteral("notesField")))
+                notes->setProperty("text", QStringLiteral("The kitchen sink leaks. Gate 12, blue door, Kilimani."));
+            co_await settle(300ms);
+            shoot(folder, QStringLiteral("booking-step-3"));
+            sheet->next();
+            co_await settle(400ms);
+            shoot(folder, QStringLiteral("booking-step-4"));
+        } else {
+            std::fprintf(stderr, "the booking sheet did not open\n");
+            ++failures;
+        }
+        closeModal(QStringLiteral("bookingSheet"));
+        co_await settle(400ms);
+    }
+    co_await shootService(folder, QStringLiteral("b0000000-0000-4000-8000-000000000007"), QStringLiteral("service-bare"));
+    kavri::router::appRouter().go(QStringLiteral("/home"));
+}
+
 QCoro::Task<void> run(Options options)
 {
     // The entry point has run; the view tree follows once the backend client and settings are ready.
@@ -739,6 +798,7 @@ QCoro::Task<void> run(Options options)
     co_await searchScenes(folder);
     co_await chatScenes(folder);
     co_await listingScenes(folder);
+    co_await serviceScenes(folder);
     co_await postFormScenes(folder);
 
     co_await businessScenes(folder);
@@ -759,6 +819,7 @@ QCoro::Task<void> run(Options options)
     co_await settle(2000ms);
     shoot(folder, QStringLiteral("listing-owner"));
     co_await ownerScenes(folder);
+    co_await shootService(folder, QStringLiteral("b0000000-0000-4000-8000-000000000006"), QStringLiteral("service-owner"));
     router.go(QStringLiteral("/analytics"));
     co_await settle(1500ms);
     shoot(folder, QStringLiteral("analytics-shown"));

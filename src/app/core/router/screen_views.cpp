@@ -34,6 +34,7 @@ const QHash<QString, QUrl> &views()
         {QStringLiteral("PostListingScreen"), moduleFile("features/listings/screens/PostListingScreen.qml")},
         {QStringLiteral("BusinessesScreen"), moduleFile("features/businesses/screens/BusinessesScreen.qml")},
         {QStringLiteral("BusinessDetailScreen"), moduleFile("features/businesses/screens/BusinessDetailScreen.qml")},
+        {QStringLiteral("ServiceDetailScreen"), moduleFile("features/services/screens/ServiceDetailScreen.qml")},
         {QStringLiteral("MyBusinessesScreen"), moduleFile("features/businesses/screens/MyBusinessesScreen.qml")},
         {QStringLiteral("PropertiesScreen"), moduleFile("features/properties/screens/PropertiesScreen.qml")},
         {QStringLiteral("PropertyDetailScreen"), moduleFile("features/properties/screens/PropertyDetailScreen.qml")},

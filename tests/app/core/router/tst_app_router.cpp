@@ -184,7 +184,7 @@ private slots:
     {
         // Until a screen's view is part of the program, its route opens the placeholder page.
         Fixture f(true);
-        for (const char *location : {"/service/1", "/verify", "/settings"}) {
+        for (const char *location : {"/verify", "/settings"}) {
             f.router->go(QString::fromLatin1(location));
             QCOMPARE(f.router->top().view(), placeholderView());
         }
