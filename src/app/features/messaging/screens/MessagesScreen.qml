@@ -110,40 +110,55 @@ Page {
         property string badge
 
         implicitHeight: 46
-        contentItem: Item {
-            implicitWidth: row.implicitWidth
-            implicitHeight: row.implicitHeight
+        contentItem: TabLabel {
+            label: tab.label
+            badge: tab.badge
+            selected: tab.checked
+            badgeName: tab.objectName + "Badge"
+        }
+    }
 
-            Row {
-                id: row
-                anchors.centerIn: parent
-                spacing: 6
+    // The label of a tab and its badge.
+    component TabLabel: Item {
+        id: tabLabel
+
+        property string label
+        property string badge
+        property bool selected
+        property string badgeName
+
+        implicitWidth: labelRow.implicitWidth
+        implicitHeight: labelRow.implicitHeight
+
+        Row {
+            id: labelRow
+            anchors.centerIn: parent
+            spacing: 6
+
+            KavriText {
+                anchors.verticalCenter: parent.verticalCenter
+                text: tabLabel.label
+                color: tabLabel.selected ? AppContext.theme.primary : AppContext.theme.mutedText
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+            }
+            Rectangle {
+                objectName: tabLabel.badgeName
+                visible: tabLabel.badge !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.max(18, badgeLabel.implicitWidth + 10)
+                height: 18
+                radius: 10
+                color: AppContext.theme.error
 
                 KavriText {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: tab.label
-                    color: tab.checked ? AppContext.theme.primary : AppContext.theme.mutedText
-                    font.pixelSize: 14
-                    font.weight: Font.DemiBold
-                }
-                Rectangle {
-                    objectName: tab.objectName + "Badge"
-                    visible: tab.badge !== ""
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: Math.max(18, badgeLabel.implicitWidth + 10)
-                    height: 18
-                    radius: 10
-                    color: AppContext.theme.error
-
-                    KavriText {
-                        id: badgeLabel
-                        objectName: tab.objectName + "BadgeText"
-                        anchors.centerIn: parent
-                        text: tab.badge
-                        color: AppContext.theme.onError
-                        font.pixelSize: 10
-                        font.bold: true
-                    }
+                    id: badgeLabel
+                    objectName: tabLabel.badgeName + "Text"
+                    anchors.centerIn: parent
+                    text: tabLabel.badge
+                    color: AppContext.theme.onError
+                    font.pixelSize: 10
+                    font.bold: true
                 }
             }
         }
@@ -248,7 +263,7 @@ Page {
                 id: browse
                 objectName: "browseListings"
                 anchors.horizontalCenter: parent.horizontalCenter
-                implicitWidth: Math.max(180, browseRow.implicitWidth + 40)
+                implicitWidth: Math.max(180, implicitContentWidth + 40)
                 implicitHeight: 46
                 text: "Browse Listings"
                 onClicked: chats.owner.browseListings()
@@ -263,26 +278,8 @@ Page {
                         radius: 15
                     }
                 }
-                contentItem: Item {
-                    Row {
-                        id: browseRow
-                        anchors.centerIn: parent
-                        spacing: 8
-
-                        Icon {
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: "search"
-                            size: 20
-                            color: AppContext.theme.buttonText
-                        }
-                        KavriText {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: browse.text
-                            color: AppContext.theme.buttonText
-                            font.pixelSize: 15
-                            font.weight: Font.DemiBold
-                        }
-                    }
+                contentItem: BrowseLabel {
+                    text: browse.text
                 }
             }
         }
@@ -347,7 +344,9 @@ Page {
             }
         }
 
-        contentItem: Item {
+        Item {
+            anchors.fill: parent
+
             Item {
                 objectName: "conversationAvatar"
                 x: 12
@@ -418,6 +417,36 @@ Page {
                 color: AppContext.theme.mutedText
                 font.pixelSize: 11
             }
+        }
+    }
+
+    // "Browse Listings" with its search icon.
+    component BrowseLabel: Item {
+        id: browseLabel
+
+        property string text
+
+        implicitWidth: browseRow.implicitWidth
+        implicitHeight: browseRow.implicitHeight
+
+        Row {
+            id: browseRow
+            anchors.centerIn: parent
+            spacing: 8
+
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: "search"
+            size: 20
+            color: AppContext.theme.buttonText
+        }
+        KavriText {
+            anchors.verticalCenter: parent.verticalCenter
+            text: browseLabel.text
+            color: AppContext.theme.buttonText
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+        }
         }
     }
 }

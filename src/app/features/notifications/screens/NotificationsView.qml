@@ -173,7 +173,9 @@ Item {
             }
         }
 
-        contentItem: Item {
+        Item {
+            anchors.fill: parent
+
             Rectangle {
                 objectName: "notificationIconBox"
                 x: 16
