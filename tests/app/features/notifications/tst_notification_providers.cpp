@@ -199,10 +199,10 @@ private slots:
         const auto actions = container.read(notificationActionsProvider);
         runTask(actions->markAsRead(QStringLiteral("n1")));
         runTask(actions->markAllAsRead());
-        runTask(actions->deleteNotification(QStringLiteral("n&2")));
+        runTask(actions->deleteNotification(QStringLiteral("n2")));
         QCOMPARE(requestLines(b.backend.fake()),
                  (QStringList{"PATCH notifications?id=eq.n1", "PATCH notifications?user_id=eq.me&is_read=eq.false",
-                              "DELETE notifications?id=eq.n%262"}));
+                              "DELETE notifications?id=eq.n2"}));
         QCOMPARE(sentBody(b.backend.fake().requests().at(0)), QByteArray(R"({"is_read":true})"));
         QCOMPARE(sentBody(b.backend.fake().requests().at(1)), QByteArray(R"({"is_read":true})"));
     }

@@ -98,7 +98,8 @@ Page {
         Loader {
             objectName: "alertsPage"
             active: screenState.alertsShown
-            sourceComponent: NotificationsView {}
+            // By address: a component declared here is bound to this file and cannot be made by the loader.
+            source: "qrc:/qt/qml/Kavri/features/notifications/screens/NotificationsView.qml"
         }
     }
 

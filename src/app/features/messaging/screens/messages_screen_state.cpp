@@ -1,6 +1,7 @@
 #include "features/messaging/screens/messages_screen_state.h"
 
 #include "core/logging.h"
+#include "core/ui/app_context.h"
 #include "core/router/app_router.h"
 #include "core/ui/clock.h"
 #include "core/ui/relative_time.h"

@@ -1,6 +1,7 @@
 #include "features/notifications/screens/notifications_view_state.h"
 
 #include "core/logging.h"
+#include "core/ui/app_context.h"
 #include "core/providers/backend_client_provider.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
