@@ -255,7 +255,7 @@ QCoro::Task<void> inboxScenes(QString folder)
     router.pop();
     co_await settle(500ms);
     if (QQuickItem *pages = findItem(QStringLiteral("inboxPages")))
-        pages->setProperty("currentIndex", 1);
+        QMetaObject::invokeMethod(pages, "setCurrentIndex", Q_ARG(int, 1));
     co_await settle(1500ms);
     shoot(folder, QStringLiteral("inbox-alerts"));
     if (!unread.isEmpty()) {

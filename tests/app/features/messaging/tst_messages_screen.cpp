@@ -265,6 +265,28 @@ private slots:
         QVERIFY(!inbox.f.context.messages()->shown());
     }
 
+    // Swiping between the pages does what the tabs do, and the tab bar follows.
+    void swipingFollowsTheTabs()
+    {
+        Inbox inbox;
+        QVERIFY(inbox.open());
+        QTRY_COMPARE(inbox.all(QStringLiteral("conversationTile")).size(), 2);
+        inbox.sent();
+        QQuickItem *pages = inbox.f.view.find(QStringLiteral("inboxPages"));
+        QQuickItem *tabs = inbox.f.view.find(QStringLiteral("inboxTabs"));
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(QMetaObject::invokeMethod(pages, "setCurrentIndex", Q_ARG(int, 1)));
+            QCOMPARE(tabs->property("currentIndex").toInt(), 1);
+            QCOMPARE(inbox.sent().count(MarkAll), 1);
+            QVERIFY(QMetaObject::invokeMethod(pages, "setCurrentIndex", Q_ARG(int, 0)));
+            QCOMPARE(tabs->property("currentIndex").toInt(), 0);
+            inbox.sent();
+        }
+        // And a tap on a tab after a swipe still turns the pages.
+        QVERIFY(inbox.f.view.click(QStringLiteral("alertsTab")));
+        QCOMPARE(pages->property("currentIndex").toInt(), 1);
+    }
+
     // A new value of the unread chat count reloads the conversations; the same value does not.
     void newUnreadCountReloadsTheList()
     {

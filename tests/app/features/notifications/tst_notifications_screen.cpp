@@ -232,6 +232,23 @@ private slots:
             QVERIFY(s.inTile(row, QStringLiteral("notificationIcon"))->property("contentWidth").toReal() <= 21);
     }
 
+    // Every type's icon name is one glyph of the icon font, not a word written out.
+    void everyIconIsAGlyph()
+    {
+        Screen s;
+        const char *types[] = {"order", "message", "booking", "rating", "follow", "promo", "price_drop", "ai", "other"};
+        int minute = 0;
+        for (const char *type : types) {
+            const QByteArray at = QStringLiteral("2026-03-05T09:%1:00Z").arg(minute++, 2, 10, QLatin1Char('0')).toLatin1();
+            s.table.rows.push_back(notificationRow(type, at.constData(), false, type));
+        }
+        QVERIFY(s.openWithRows(9));
+        for (int row = 0; row < 9; ++row) {
+            QQuickItem *icon = s.inTile(row, QStringLiteral("notificationIcon"));
+            QVERIFY2(icon->property("contentWidth").toReal() <= 21, qPrintable(icon->property("text").toString()));
+        }
+    }
+
     void emptyAndFailed()
     {
         {

@@ -60,7 +60,6 @@ Page {
             objectName: "inboxTabs"
             width: parent.width
             currentIndex: pages.currentIndex
-            onCurrentIndexChanged: pages.currentIndex = tabs.currentIndex
             background: Rectangle {
                 color: AppContext.theme.appBarBackground
 
@@ -89,6 +88,7 @@ Page {
         id: pages
         objectName: "inboxPages"
         anchors.fill: parent
+        currentIndex: tabs.currentIndex
         clip: true
 
         ChatsPage {

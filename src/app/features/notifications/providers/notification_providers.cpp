@@ -64,9 +64,12 @@ std::optional<NotificationModel> newestOf(const Json &rows)
     return NotificationModel::fromJson(*newest->row);
 }
 
+// Queries are named before they are awaited: g++ 12 may destroy a temporary of a co_await twice.
 QCoro::Task<void> NotificationActions::markAsRead(QString notificationId)
 {
-    co_await m_client->from(kTable).update(readFlag()).eq(QStringLiteral("id"), notificationId.toStdString()).execute();
+    backend::QueryBuilder update = m_client->from(kTable).update(readFlag());
+    update.eq(QStringLiteral("id"), notificationId.toStdString());
+    co_await update.execute();
 }
 
 QCoro::Task<void> NotificationActions::markAllAsRead()
@@ -74,16 +77,16 @@ QCoro::Task<void> NotificationActions::markAllAsRead()
     const std::optional<QString> me = data::currentUserId(*m_client);
     if (!me)
         co_return;
-    co_await m_client->from(kTable)
-        .update(readFlag())
-        .eq(QStringLiteral("user_id"), me->toStdString())
-        .eq(QStringLiteral("is_read"), false)
-        .execute();
+    backend::QueryBuilder update = m_client->from(kTable).update(readFlag());
+    update.eq(QStringLiteral("user_id"), me->toStdString()).eq(QStringLiteral("is_read"), false);
+    co_await update.execute();
 }
 
 QCoro::Task<void> NotificationActions::deleteNotification(QString notificationId)
 {
-    co_await m_client->from(kTable).deleteRows().eq(QStringLiteral("id"), notificationId.toStdString()).execute();
+    backend::QueryBuilder remove = m_client->from(kTable).deleteRows();
+    remove.eq(QStringLiteral("id"), notificationId.toStdString());
+    co_await remove.execute();
 }
 
 const state::FutureProvider<QList<NotificationModel>> notificationsProvider{
@@ -95,7 +98,8 @@ const state::FutureProvider<QList<NotificationModel>> notificationsProvider{
             co_return QList<NotificationModel>();
         backend::QueryBuilder query = client->from(kTable).select();
         query.eq(QStringLiteral("user_id"), me->toStdString()).order(QStringLiteral("created_at"));
-        co_return co_await data::readList<NotificationModel>(std::move(query));
+        QCoro::Task<QList<NotificationModel>> read = data::readList<NotificationModel>(std::move(query));
+        co_return co_await std::move(read);
     },
     {.userScoped = true}};
 
