@@ -216,6 +216,69 @@ QCoro::Task<void> chatScenes(QString folder)
     co_await settle(300ms);
 }
 
+QQuickItem *findItem(const QString &name);
+
+// The signed-in user's unread notifications, set unread again after a scene that read them.
+QCoro::Task<QStringList> unreadNotificationIds()
+{
+    auto &client = kavri::backend::BackendClient::instance();
+    kavri::backend::QueryBuilder query = client.from(QStringLiteral("notifications")).select(QStringLiteral("id"));
+    const QString me = client.currentUser() ? client.currentUser()->id() : QString();
+    query.eq(QStringLiteral("user_id"), me.toStdString()).eq(QStringLiteral("is_read"), false);
+    const kavri::backend::Json rows = co_await query.execute();
+    QStringList ids;
+    for (const kavri::backend::Json &row : rows)
+        ids << QString::fromStdString(row["id"].get<std::string>());
+    co_return ids;
+}
+
+kavri::backend::Json unreadFlag()
+{
+    return kavri::backend::Json{{"is_read", false}};
+}
+
+// David's inbox (chats), his notifications page, and the inbox's alerts, which marks them read: his
+// unread notifications are made unread again afterwards, so the demo data stays as it was.
+QCoro::Task<void> inboxScenes(QString folder)
+{
+    auto &router = kavri::router::appRouter();
+    QStringList unread;
+    try {
+        unread = co_await unreadNotificationIds();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "inbox scenes: %s\n", e.what());
+        ++failures;
+    }
+    router.go(QStringLiteral("/messages"));
+    co_await settle(1500ms);
+    shoot(folder, QStringLiteral("inbox-chats"));
+    router.push(QStringLiteral("/notifications"));
+    co_await settle(1500ms);
+    shoot(folder, QStringLiteral("notifications"));
+    router.pop();
+    co_await settle(500ms);
+    if (QQuickItem *pages = findItem(QStringLiteral("inboxPages")))
+        QMetaObject::invokeMethod(pages, "setCurrentIndex", Q_ARG(int, 1));
+    co_await settle(1500ms);
+    shoot(folder, QStringLiteral("inbox-alerts"));
+    if (!unread.isEmpty()) {
+        try {
+            kavri::backend::Json ids = kavri::backend::Json::array();
+            for (const QString &id : unread)
+                ids.push_back(id.toStdString());
+            auto &client = kavri::backend::BackendClient::instance();
+            kavri::backend::QueryBuilder update = client.from(QStringLiteral("notifications")).update(unreadFlag());
+            update.in(QStringLiteral("id"), ids);
+            co_await update.execute();
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "inbox scenes: notifications stay read: %s\n", e.what());
+            ++failures;
+        }
+    }
+    router.go(QStringLiteral("/home"));
+    co_await settle(300ms);
+}
+
 // Items made by a Repeater are only in the visual tree, so that is searched too.
 QQuickItem *findVisual(QQuickItem *item, const QString &name)
 {
@@ -797,6 +860,7 @@ QCoro::Task<void> run(Options options)
     co_await homeScenes(folder);
     co_await searchScenes(folder);
     co_await chatScenes(folder);
+    co_await inboxScenes(folder);
     co_await listingScenes(folder);
     co_await serviceScenes(folder);
     co_await postFormScenes(folder);

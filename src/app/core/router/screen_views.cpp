@@ -41,6 +41,8 @@ const QHash<QString, QUrl> &views()
         {QStringLiteral("CreatePropertyScreen"), moduleFile("features/properties/screens/CreatePropertyScreen.qml")},
         {QStringLiteral("CreateServiceScreen"), moduleFile("features/services/screens/CreateServiceScreen.qml")},
         {QStringLiteral("BookingsScreen"), moduleFile("features/services/screens/BookingsScreen.qml")},
+        {QStringLiteral("NotificationsScreen"), moduleFile("features/notifications/screens/NotificationsScreen.qml")},
+        {QStringLiteral("MessagesScreen"), moduleFile("features/messaging/screens/MessagesScreen.qml")},
     };
     return table;
 }
