@@ -108,8 +108,8 @@ struct Session
     }
     QString message()
     {
-        QTest::qWaitFor([&] { return f.context.messages()->shown(); }, 10000);
-        return f.context.messages()->shown() ? f.context.messages()->current().text : QString();
+        const bool shown = QTest::qWaitFor([&] { return f.context.messages()->shown(); }, 10000);
+        return shown ? f.context.messages()->current().text : QString();
     }
     Json rows(const QString &table, const QString &select, const QString &column, const QString &value)
     {
