@@ -211,17 +211,7 @@ QString PropertyDetailScreenState::phase() const
 {
     if (!isAttached())
         return QStringLiteral("loading");
-    const auto value = container().read(propertyDetailProvider(m_itemId));
-    if (value.isLoading()) {
-        // A reload keeps the shown page until its outcome arrives.
-        if (m_loadedOnce && m_property)
-            return QStringLiteral("loaded");
-        if (!value.hasValue() || value.hasError())
-            return QStringLiteral("loading");
-    }
-    if (value.hasError())
-        return QStringLiteral("error");
-    return m_property ? QStringLiteral("loaded") : QStringLiteral("notFound");
+    return ui::recordPagePhase(container().read(propertyDetailProvider(m_itemId)), m_loadedOnce, m_property.has_value());
 }
 
 QString PropertyDetailScreenState::errorText() const

@@ -204,17 +204,7 @@ QString ServiceDetailScreenState::phase() const
 {
     if (!isAttached())
         return QStringLiteral("loading");
-    const auto value = container().read(serviceDetailProvider(m_itemId));
-    if (value.isLoading()) {
-        // A reload keeps the shown body until its outcome arrives.
-        if (m_loadedOnce && m_service)
-            return QStringLiteral("loaded");
-        if (!value.hasValue() || value.hasError())
-            return QStringLiteral("loading");
-    }
-    if (value.hasError())
-        return QStringLiteral("error");
-    return m_service ? QStringLiteral("loaded") : QStringLiteral("notFound");
+    return ui::recordPagePhase(container().read(serviceDetailProvider(m_itemId)), m_loadedOnce, m_service.has_value());
 }
 
 QString ServiceDetailScreenState::errorText() const
