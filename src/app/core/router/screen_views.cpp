@@ -35,6 +35,8 @@ const QHash<QString, QUrl> &views()
         {QStringLiteral("BusinessesScreen"), moduleFile("features/businesses/screens/BusinessesScreen.qml")},
         {QStringLiteral("BusinessDetailScreen"), moduleFile("features/businesses/screens/BusinessDetailScreen.qml")},
         {QStringLiteral("MyBusinessesScreen"), moduleFile("features/businesses/screens/MyBusinessesScreen.qml")},
+        {QStringLiteral("ProfileScreen"), moduleFile("features/profile/screens/ProfileScreen.qml")},
+        {QStringLiteral("EditProfilePage"), moduleFile("features/profile/screens/EditProfilePage.qml")},
     };
     return table;
 }
