@@ -219,6 +219,7 @@ Page {
                             label: socialCell.modelData.label
                             hint: socialCell.modelData.hint
                             tint: socialCell.modelData.color
+                            badge: socialCell.modelData.badge
                             editor: editState
                         }
                         Divider {
@@ -328,6 +329,7 @@ Page {
         required property string label
         required property string hint
         required property color tint
+        required property color badge
         required property EditProfileState editor
         spacing: 10
 
@@ -336,7 +338,7 @@ Page {
             width: 40
             height: 40
             radius: 10
-            color: Qt.rgba(social.tint.r, social.tint.g, social.tint.b, 0.15)
+            color: social.badge
 
             Icon {
                 anchors.centerIn: parent

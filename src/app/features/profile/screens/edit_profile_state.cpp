@@ -162,10 +162,13 @@ QVariantList EditProfileState::socialFields() const
 {
     const bool dark = isAttached() && context().dark();
     const auto field = [](const char *key, const char *label, const char *hint, QColor color) {
+        QColor badge = color;
+        badge.setAlphaF(0.15f);
         return QVariantMap{{QStringLiteral("key"), QString::fromLatin1(key)},
                            {QStringLiteral("label"), QString::fromUtf8(label)},
                            {QStringLiteral("hint"), QString::fromUtf8(hint)},
-                           {QStringLiteral("color"), color}};
+                           {QStringLiteral("color"), color},
+                           {QStringLiteral("badge"), badge}};
     };
     return {
         field("instagram", "Instagram", "@yourhandle", QColor::fromRgb(0xFFE1306C)),

@@ -34,7 +34,7 @@ class EditProfileState : public kavri::ui::ScreenState
     // Why the form could not be filled; empty otherwise.
     Q_PROPERTY(QString loadError READ loadError NOTIFY filled)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
-    // {key, label, hint, color} of the social accounts, in the order shown.
+    // {key, label, hint, color, badge (the colour faint)} of the social accounts, in the order shown.
     Q_PROPERTY(QVariantList socialFields READ socialFields NOTIFY appearanceChanged)
 public:
     explicit EditProfileState(QObject *parent = nullptr);
