@@ -83,6 +83,7 @@ const Screen screens[] = {
     {"bookings", "/bookings", Session::signedIn, "bookingTitle"},
     {"service page", "/service/b0000000-0000-4000-8000-000000000001", Session::signedIn, "serviceTitle"},
     {"inbox, chats", "/messages", Session::signedIn, "conversationTile"},
+    {"profile tab", "/profile", Session::signedIn, "profileGrid"},
 };
 
 // Open to both signed-in and signed-out visitors, and asks the backend nothing.

@@ -35,6 +35,7 @@
 #include "core/backend/network_transport.h"
 #include "core/backend/session_storage.h"
 #include "data/repositories/storage_repository.h"
+#include "features/profile/providers/my_profile_provider.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -813,6 +814,31 @@ QCoro::Task<void> serviceScenes(const QString &folder)
     kavri::router::appRouter().go(QStringLiteral("/home"));
 }
 
+// The signed-in user's profile tab on each of its tabs, then the shop profile editor over it (shown
+// only: nothing is saved).
+QCoro::Task<void> profileScenes(const QString &folder)
+{
+    auto &container = kavri::app::rootContainer();
+    auto &router = kavri::router::appRouter();
+    router.go(QStringLiteral("/profile"));
+    co_await settle(1800ms);
+    shoot(folder, QStringLiteral("profile-listings"));
+    router.go(QStringLiteral("/profile?tab=saved"));
+    co_await settle(1500ms);
+    shoot(folder, QStringLiteral("profile-saved"));
+    router.go(QStringLiteral("/profile"));
+    co_await settle(500ms);
+    const auto profile = container.read(kavri::profile::myProfileProvider).valueOr(std::nullopt);
+    QVariantMap arguments;
+    if (profile)
+        arguments.insert(QStringLiteral("profile"), QVariant::fromValue(*profile));
+    router.pushScreen(QStringLiteral("EditProfilePage"), arguments, true);
+    co_await settle(900ms);
+    shoot(folder, QStringLiteral("profile-editor"));
+    router.pop();
+    co_await settle(400ms);
+}
+
 QCoro::Task<void> run(Options options)
 {
     // The entry point has run; the view tree follows once the backend client and settings are ready.
@@ -925,6 +951,7 @@ QCoro::Task<void> run(Options options)
     router.go(QStringLiteral("/admin/intelligence"));
     co_await settle(1000ms);
     shoot(folder, QStringLiteral("intelligence-admins-only"));
+    co_await profileScenes(folder);
 
     // A guest on a listing: the order and message buttons, no review button.
     co_await container.read(kavri::authProvider.notifier).signOut();

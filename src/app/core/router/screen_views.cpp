@@ -43,6 +43,8 @@ const QHash<QString, QUrl> &views()
         {QStringLiteral("BookingsScreen"), moduleFile("features/services/screens/BookingsScreen.qml")},
         {QStringLiteral("NotificationsScreen"), moduleFile("features/notifications/screens/NotificationsScreen.qml")},
         {QStringLiteral("MessagesScreen"), moduleFile("features/messaging/screens/MessagesScreen.qml")},
+        {QStringLiteral("ProfileScreen"), moduleFile("features/profile/screens/ProfileScreen.qml")},
+        {QStringLiteral("EditProfilePage"), moduleFile("features/profile/screens/EditProfilePage.qml")},
     };
     return table;
 }
