@@ -80,7 +80,7 @@ struct Session
             app = f.view.load(QStringLiteral("KavriApp.qml"));
         OwnerEditCardState *card = nullptr;
         // The card is made inside the loaded page's body, so it is looked for in the drawn items.
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             QQuickItem *item = f.view.find(QStringLiteral("ownerEditCard"));
             card = item ? item->findChild<OwnerEditCardState *>() : nullptr;
             return card && card->shown() && card->productValue().value<data::Product>().id() == id;
@@ -92,8 +92,8 @@ struct Session
     // Waits for the next message and gives its text.
     QString message()
     {
-        QTest::qWaitFor([&] { return f.context.messages()->shown(); }, 10000);
-        const QString text = f.context.messages()->shown() ? f.context.messages()->current().text : QString();
+        const bool shown = QTest::qWaitFor([&] { return f.context.messages()->shown(); }, 10000);
+        const QString text = shown ? f.context.messages()->current().text : QString();
         f.context.messages()->hide();
         return text;
     }

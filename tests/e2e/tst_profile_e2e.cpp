@@ -102,8 +102,8 @@ struct Tab
     }
     QString message()
     {
-        QTest::qWaitFor([&] { return f.context.messages()->shown(); }, 10000);
-        const QString text = f.context.messages()->shown() ? f.context.messages()->current().text : QString();
+        const bool shown = QTest::qWaitFor([&] { return f.context.messages()->shown(); }, 10000);
+        const QString text = shown ? f.context.messages()->current().text : QString();
         f.context.messages()->hide();
         return text;
     }

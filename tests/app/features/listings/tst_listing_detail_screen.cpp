@@ -30,11 +30,6 @@ namespace {
 
 const QString kSeller = QStringLiteral("seller-1");
 
-QString line(const HttpRequest &request)
-{
-    return CountingTransport::requestLine(request.method, request.url, QUrl(FakeBackend::baseUrl()));
-}
-
 // "GET products p1", "POST rpc/increment_product_views", "GET favorites", "GET reviews", "GET products in 2".
 QString brief(const HttpRequest &request)
 {
