@@ -10,6 +10,7 @@
 #include "features/profile/screens/profile_screen_state.h"
 #include "app/core/state/gate.h"
 #include "support/app_fixture.h"
+#include "support/auth_answers.h"
 #include "support/fake_transport.h"
 
 #include <QFile>
@@ -95,6 +96,10 @@ struct Shop
 
     HttpResponse answer(const HttpRequest &r)
     {
+        if (r.url.path().endsWith(QLatin1String("/auth/v1/token")))
+            return json(200, kavri::test::sessionAnswerFor(QStringLiteral("user-2")));
+        if (r.url.path().endsWith(QLatin1String("/auth/v1/logout")))
+            return HttpResponse{204, {}, {}};
         const QString b = brief(r);
         sent.append(b);
         const QString path = kavri::test::sentPath(r);
@@ -288,6 +293,25 @@ private slots:
         shop.f.router.go(QStringLiteral("/profile"));
         QVERIFY(shop.f.view.click("promptSignUp"));
         QCOMPARE(shop.f.router.location(), QStringLiteral("/splash"));
+    }
+
+    // Switching accounts and signing out while the tab shows: the buttons follow, with no binding loop.
+    void accountChangesWhileShown()
+    {
+        Shop shop;
+        QVERIFY(shop.open());
+        QTRY_COMPARE(shop.f.view.find("editShopButton")->property("text").toString(), QStringLiteral("Edit Shop"));
+        QCOMPARE(shop.f.view.find("analyticsButtonIcon")->property("name").toString(), QStringLiteral("analytics"));
+        const auto other = kavri::test::runTask(
+            shop.f.backend.client().auth().signInWithPassword(QStringLiteral("bo@example.com"), QStringLiteral("pw")));
+        QVERIFY(other.session);
+        shop.f.view.settle(200);
+        QCOMPARE(shop.f.view.find("analyticsButtonIcon")->property("name").toString(), QStringLiteral("analytics"));
+        kavri::test::runTask(shop.f.backend.client().auth().signOut());
+        QTRY_COMPARE(shop.f.view.find("editShopButton")->property("text").toString(), QStringLiteral("Sign Up"));
+        QCOMPARE(shop.f.view.find("analyticsButtonIcon")->property("name").toString(), QStringLiteral("lock"));
+        QCOMPARE(shop.f.view.find("editShopButtonIcon")->property("name").toString(), QStringLiteral("lock"));
+        shop.f.view.settle(100);
     }
 
     // The administrator button shows only once the flag has loaded true; while it loads it is absent.

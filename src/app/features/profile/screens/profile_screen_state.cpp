@@ -133,6 +133,9 @@ void ProfileScreenState::started()
 // The administrator flag is asked for only while someone is signed in.
 void ProfileScreenState::onUser()
 {
+    // Kept here rather than read in the getter: bindings reading the provider while an account switch
+    // rebuilds it would be notified inside their own evaluation.
+    m_signedIn = !guestMode && container().read(currentUserProvider).has_value();
     if (signedIn()) {
         if (!m_admin.isActive())
             m_admin = container().listen(admin::isAdminProvider, this, &ProfileScreenState::viewerChanged);
@@ -145,7 +148,7 @@ void ProfileScreenState::onUser()
 
 bool ProfileScreenState::signedIn() const
 {
-    return isAttached() && !guestMode && container().read(currentUserProvider).has_value();
+    return isAttached() && m_signedIn;
 }
 
 bool ProfileScreenState::admin() const

@@ -142,6 +142,7 @@ private:
     state::ProviderSubscription m_user;
     state::ProviderSubscription m_profile;
     state::ProviderSubscription m_admin;
+    bool m_signedIn = false;
 };
 
 } // namespace kavri::profile
