@@ -78,6 +78,7 @@ const Screen screens[] = {
     {"listing page", "/product/a0000000-0000-4000-8000-000000000001", Session::signedIn, "listingTitle"},
     {"business directory", "/businesses", Session::signedIn, "businessCard"},
     {"business page", "/business/d0000000-0000-4000-8000-000000000001", Session::signedIn, "businessName"},
+    {"orders & bookings", "/orders", Session::signedIn, "ordersScreen"},
 };
 
 // Open to both signed-in and signed-out visitors, and asks the backend nothing.

@@ -35,6 +35,7 @@ const QHash<QString, QUrl> &views()
         {QStringLiteral("BusinessesScreen"), moduleFile("features/businesses/screens/BusinessesScreen.qml")},
         {QStringLiteral("BusinessDetailScreen"), moduleFile("features/businesses/screens/BusinessDetailScreen.qml")},
         {QStringLiteral("MyBusinessesScreen"), moduleFile("features/businesses/screens/MyBusinessesScreen.qml")},
+        {QStringLiteral("OrdersScreen"), moduleFile("features/orders/screens/OrdersScreen.qml")},
     };
     return table;
 }
