@@ -25,11 +25,15 @@ Page {
         scrolledUnder: !list.atYBeginning
     }
 
-    // One half of the side selector: tinted with a check when chosen.
+    // One half of the side selector: filled with a check when chosen, rounded on its outer side
+    // (`leading`: the first half; the layout mirrors it right to left).
     component Segment: AbstractButton {
         id: segment
 
         property bool selected: false
+        property bool leading: false
+        readonly property color fill: segment.selected ? AppContext.theme.primaryContainer : "transparent"
+        readonly property color ink: segment.selected ? AppContext.theme.onPrimaryContainer : AppContext.theme.text
 
         implicitHeight: 40
         focusPolicy: Qt.StrongFocus
@@ -37,12 +41,23 @@ Page {
         Keys.onEnterPressed: segment.clicked()
         Accessible.checkable: true
         Accessible.checked: segment.selected
-        background: Rectangle {
-            color: segment.selected ? AppContext.theme.accentTint : AppContext.theme.card
-
+        background: Item {
+            Rectangle {
+                anchors.fill: parent
+                radius: height / 2
+                color: segment.fill
+            }
+            Rectangle {
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                anchors.left: segment.leading ? undefined : parent.left
+                anchors.right: segment.leading ? parent.right : undefined
+                width: parent.width / 2
+                color: segment.fill
+            }
             FocusRing {
                 shown: segment.visualFocus
-                radius: 4
+                radius: height / 2
             }
         }
         contentItem: Item {
@@ -55,14 +70,14 @@ Page {
                     visible: segment.selected
                     name: "check"
                     size: 16
-                    color: AppContext.theme.primary
+                    color: segment.ink
                 }
                 KavriText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: segment.text
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
-                    color: segment.selected ? AppContext.theme.primary : AppContext.theme.text
+                    color: segment.ink
                 }
             }
         }
@@ -114,25 +129,20 @@ Page {
             width: top.width
             height: 72
 
-            Rectangle {
+            Item {
                 x: 16
                 y: 16
                 width: parent.width - 32
                 height: 40
-                radius: 20
-                color: "transparent"
-                border.width: 1
-                border.color: AppContext.theme.outline
-                clip: true
 
                 Row {
                     anchors.fill: parent
-                    anchors.margins: 1
 
                     Segment {
                         objectName: "sellingSegment"
-                        width: parent.width / 2
+                        width: (parent.width - 1) / 2
                         height: parent.height
+                        leading: true
                         text: "📤 Selling"
                         selected: top.screen.sellingSide
                         onClicked: top.screen.sellingSide = true
@@ -144,12 +154,20 @@ Page {
                     }
                     Segment {
                         objectName: "buyingSegment"
-                        width: parent.width / 2 - 1
+                        width: (parent.width - 1) / 2
                         height: parent.height
                         text: "📥 Buying"
                         selected: !top.screen.sellingSide
                         onClicked: top.screen.sellingSide = false
                     }
+                }
+                // The outline, over both halves.
+                Rectangle {
+                    anchors.fill: parent
+                    radius: height / 2
+                    color: "transparent"
+                    border.width: 1
+                    border.color: AppContext.theme.outline
                 }
             }
         }
