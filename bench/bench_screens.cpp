@@ -78,6 +78,12 @@ const Screen screens[] = {
     {"listing page", "/product/a0000000-0000-4000-8000-000000000001", Session::signedIn, "listingTitle"},
     {"business directory", "/businesses", Session::signedIn, "businessCard"},
     {"business page", "/business/d0000000-0000-4000-8000-000000000001", Session::signedIn, "businessName"},
+    {"property feed", "/properties", Session::signedIn, "propertyCardTitle"},
+    {"property page", "/property/c0000000-0000-4000-8000-000000000001", Session::signedIn, "propertyTitle"},
+    {"bookings", "/bookings", Session::signedIn, "bookingTitle"},
+    {"service page", "/service/b0000000-0000-4000-8000-000000000001", Session::signedIn, "serviceTitle"},
+    {"inbox, chats", "/messages", Session::signedIn, "conversationTile"},
+    {"profile tab", "/profile", Session::signedIn, "profileGrid"},
     {"orders & bookings", "/orders", Session::signedIn, "ordersScreen"},
 };
 

@@ -42,13 +42,14 @@ const QRegularExpression &heartLookUp()
     return heart;
 }
 
-// The feed's own requests: without the look-ups of the cards' hearts, nor the shell's unread count
-// (its own test lists those).
+// The feed's own requests: without the look-ups of the cards' hearts, nor the shell's unread counts of
+// messages and notifications (their own tests list those).
 QStringList feedShapes(const QStringList &lines)
 {
     QStringList out = shapes(lines);
     out.removeIf([](const QString &line) {
-        return heartLookUp().match(line).hasMatch() || line.startsWith(QLatin1String("GET messages?"));
+        return heartLookUp().match(line).hasMatch() || line.startsWith(QLatin1String("GET messages?"))
+               || line.startsWith(QLatin1String("GET notifications?"));
     });
     return out;
 }

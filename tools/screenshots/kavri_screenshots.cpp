@@ -20,10 +20,14 @@
 #include "features/listings/widgets/report_block_row_state.h"
 #include "features/search/providers/search_provider.h"
 #include "features/search/screens/search_screen_state.h"
+#include "features/services/providers/create_service_provider.h"
+#include "features/services/screens/service_detail_screen_state.h"
+#include "features/services/widgets/booking_sheet.h"
 #include "main.h"
 #include "main_window.h"
 #include "core/ui/app_context.h"
 #include "core/ui/message_bars.h"
+#include "features/properties/providers/property_providers.h"
 #include "shared/widgets/business_edit_sheet.h"
 #include "core/providers/shared_preferences_provider.h"
 #include "features/home/providers/location_provider.h"
@@ -32,6 +36,7 @@
 #include "core/backend/session_storage.h"
 #include "data/repositories/storage_repository.h"
 #include "features/orders/screens/orders_screen_state.h"
+#include "features/profile/providers/my_profile_provider.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -153,7 +158,6 @@ kavri::backend::Json typingPayload(const QString &user)
 // own, types and sends a picture (removed again afterwards, so the demo data stays as it was).
 QCoro::Task<void> chatScenes(QString folder)
 {
-    auto &container = kavri::app::rootContainer();
     auto &router = kavri::router::appRouter();
     const QString conversation = QStringLiteral("e0000000-0000-4000-8000-000000000001");
     const QString amina = QStringLiteral("00000000-0000-4000-8000-000000000002");
@@ -208,6 +212,69 @@ QCoro::Task<void> chatScenes(QString folder)
                 .execute();
         } catch (const std::exception &e) {
             std::fprintf(stderr, "chat scenes: the picture message stays: %s\n", e.what());
+        }
+    }
+    router.go(QStringLiteral("/home"));
+    co_await settle(300ms);
+}
+
+QQuickItem *findItem(const QString &name);
+
+// The signed-in user's unread notifications, set unread again after a scene that read them.
+QCoro::Task<QStringList> unreadNotificationIds()
+{
+    auto &client = kavri::backend::BackendClient::instance();
+    kavri::backend::QueryBuilder query = client.from(QStringLiteral("notifications")).select(QStringLiteral("id"));
+    const QString me = client.currentUser() ? client.currentUser()->id() : QString();
+    query.eq(QStringLiteral("user_id"), me.toStdString()).eq(QStringLiteral("is_read"), false);
+    const kavri::backend::Json rows = co_await query.execute();
+    QStringList ids;
+    for (const kavri::backend::Json &row : rows)
+        ids << QString::fromStdString(row["id"].get<std::string>());
+    co_return ids;
+}
+
+kavri::backend::Json unreadFlag()
+{
+    return kavri::backend::Json{{"is_read", false}};
+}
+
+// David's inbox (chats), his notifications page, and the inbox's alerts, which marks them read: his
+// unread notifications are made unread again afterwards, so the demo data stays as it was.
+QCoro::Task<void> inboxScenes(QString folder)
+{
+    auto &router = kavri::router::appRouter();
+    QStringList unread;
+    try {
+        unread = co_await unreadNotificationIds();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "inbox scenes: %s\n", e.what());
+        ++failures;
+    }
+    router.go(QStringLiteral("/messages"));
+    co_await settle(1500ms);
+    shoot(folder, QStringLiteral("inbox-chats"));
+    router.push(QStringLiteral("/notifications"));
+    co_await settle(1500ms);
+    shoot(folder, QStringLiteral("notifications"));
+    router.pop();
+    co_await settle(500ms);
+    if (QQuickItem *pages = findItem(QStringLiteral("inboxPages")))
+        QMetaObject::invokeMethod(pages, "setCurrentIndex", Q_ARG(int, 1));
+    co_await settle(1500ms);
+    shoot(folder, QStringLiteral("inbox-alerts"));
+    if (!unread.isEmpty()) {
+        try {
+            kavri::backend::Json ids = kavri::backend::Json::array();
+            for (const QString &id : unread)
+                ids.push_back(id.toStdString());
+            auto &client = kavri::backend::BackendClient::instance();
+            kavri::backend::QueryBuilder update = client.from(QStringLiteral("notifications")).update(unreadFlag());
+            update.in(QStringLiteral("id"), ids);
+            co_await update.execute();
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "inbox scenes: notifications stay read: %s\n", e.what());
+            ++failures;
         }
     }
     router.go(QStringLiteral("/home"));
@@ -323,6 +390,35 @@ QCoro::Task<void> directoryScenes(const QString &folder)
     router.push(QStringLiteral("/my-businesses"));
     co_await settle(1500ms);
     shoot(folder, QStringLiteral("my-businesses-empty"));
+}
+
+// The property feed (light and dark), the demo villa's page, and the listing form holding what was
+// typed before (nothing is published).
+QCoro::Task<void> propertyScenes(const QString &folder)
+{
+    auto &container = kavri::app::rootContainer();
+    auto &router = kavri::router::appRouter();
+    router.go(QStringLiteral("/home"));
+    router.push(QStringLiteral("/properties"));
+    co_await settle(2500ms);
+    shoot(folder, QStringLiteral("properties"));
+    co_await shootIn(folder, QStringLiteral("properties-dark"), Look::dark);
+    router.push(QStringLiteral("/property/c0000000-0000-4000-8000-000000000001"));
+    co_await settle(2500ms);
+    shoot(folder, QStringLiteral("property-page"));
+    auto &form = container.read(kavri::properties::createPropertyProvider.notifier);
+    form.setType(QStringLiteral("apartment"));
+    form.setTitle(QStringLiteral("2-Bed Loft, Dubai Marina"));
+    form.setPrice(QStringLiteral("250000"));
+    form.setCity(QStringLiteral("Dubai"));
+    form.setBedrooms(2);
+    router.go(QStringLiteral("/home"));
+    router.push(QStringLiteral("/create/property"));
+    co_await settle(900ms);
+    shoot(folder, QStringLiteral("create-property"));
+    form.reset();
+    router.go(QStringLiteral("/home"));
+    co_await settle(300ms);
 }
 
 // The signed-in owner's businesses.
@@ -616,6 +712,134 @@ QCoro::Task<void> postFormScenes(const QString &folder)
     co_await settle(300ms);
 }
 
+// The service form holding a draft (the fields show what it will send), then the bookings screen:
+// the signed-in user's own bookings, and Brian's incoming requests.
+QCoro::Task<void> serviceFormAndBookingScenes(const QString &folder)
+{
+    auto &container = kavri::app::rootContainer();
+    auto &router = kavri::router::appRouter();
+    auto categoriesRead = container.readFuture(kavri::home::categoriesProvider);
+    const QList<kavri::data::Category> categories = co_await std::move(categoriesRead);
+    auto &form = container.read(kavri::services::createServiceProvider.notifier);
+    form.reset();
+    if (!categories.isEmpty())
+        form.setCategory(categories.first().id());
+    form.setTitle(QStringLiteral("Professional Logo & Brand Design"));
+    form.setDescription(QStringLiteral("Logos, business cards and social media kits for small businesses."));
+    form.setPrice(QStringLiteral("150000"));
+    form.setServiceArea(QStringLiteral("Kampala, Remote"));
+    router.go(QStringLiteral("/home"));
+    router.push(QStringLiteral("/create/service"));
+    co_await settle(1200ms);
+    if (kavri::ui::AppContext *context = kavri::ui::AppContext::of(findItem(QStringLiteral("kavriApp"))))
+        context->messages()->hide();
+    co_await settle(300ms);
+    shoot(folder, QStringLiteral("create-service"));
+    form.reset();
+
+    router.go(QStringLiteral("/home"));
+    router.push(QStringLiteral("/bookings"));
+    co_await settle(1500ms);
+    shoot(folder, QStringLiteral("bookings-mine"));
+
+    if (!co_await container.read(kavri::authProvider.notifier)
+             .signInWithPassword(QStringLiteral("brian@kavri.local"), QStringLiteral("brian-demo-2026"))) {
+        std::fprintf(stderr, "could not sign in as the demo provider\n");
+        ++failures;
+    }
+    router.go(QStringLiteral("/home"));
+    router.push(QStringLiteral("/bookings"));
+    co_await settle(800ms);
+    if (QQuickItem *tabs = findItem(QStringLiteral("bookingTabs")))
+        tabs->setProperty("currentIndex", 1);
+    co_await settle(1500ms);
+    shoot(folder, QStringLiteral("bookings-incoming"));
+    router.go(QStringLiteral("/home"));
+    co_await settle(300ms);
+}
+
+// The service page: `scene` shot once the service and its reviews are there.
+QCoro::Task<kavri::services::ServiceDetailScreenState *> shootService(const QString &folder, const QString &id,
+                                                                      const QString &scene)
+{
+    auto &router = kavri::router::appRouter();
+    router.go(QStringLiteral("/home"));
+    router.push(QStringLiteral("/service/") + id);
+    co_await settle(2000ms);
+    QQuickItem *page = findItem(QStringLiteral("serviceDetailScreen"));
+    auto *state = page ? page->findChild<kavri::services::ServiceDetailScreenState *>() : nullptr;
+    if (!state || state->phase() != QLatin1String("loaded")) {
+        std::fprintf(stderr, "the service page %s did not open\n", qPrintable(id));
+        ++failures;
+        co_return nullptr;
+    }
+    shoot(folder, scene);
+    co_return state;
+}
+
+// A visitor's service page, its booking sheet on each step (nothing sent) and a bare service.
+QCoro::Task<void> serviceScenes(const QString &folder)
+{
+    auto *state = co_await shootService(folder, QStringLiteral("b0000000-0000-4000-8000-000000000001"),
+                                        QStringLiteral("service-visitor"));
+    if (state) {
+        state->openBooking(findItem(QStringLiteral("serviceDetailScreen")));
+        co_await settle(700ms);
+        QObject *view = window->engineView()->rootItem()->findChild<QObject *>(QStringLiteral("bookingSheet"));
+        auto *sheet = view ? qobject_cast<kavri::services::BookingSheet *>(view->property("sheet").value<QObject *>())
+                           : nullptr;
+        if (sheet) {
+            shoot(folder, QStringLiteral("booking-step-1"));
+            sheet->next();
+            sheet->pickDate(QDate::currentDate().addDays(3).toString(Qt::ISODate));
+            sheet->selectTime(QStringLiteral("Afternoon"));
+            co_await settle(400ms);
+            shoot(folder, QStringLiteral("booking-step-2"));
+            sheet->next();
+            co_await settle(300ms);
+            if (QQuickItem *notes = findItem(QStringLiteral("notesField")))
+                notes->setProperty("text", QStringLiteral("The kitchen sink leaks. Gate 12, blue door, Kilimani."));
+            co_await settle(300ms);
+            shoot(folder, QStringLiteral("booking-step-3"));
+            sheet->next();
+            co_await settle(400ms);
+            shoot(folder, QStringLiteral("booking-step-4"));
+        } else {
+            std::fprintf(stderr, "the booking sheet did not open\n");
+            ++failures;
+        }
+        closeModal(QStringLiteral("bookingSheet"));
+        co_await settle(400ms);
+    }
+    co_await shootService(folder, QStringLiteral("b0000000-0000-4000-8000-000000000007"), QStringLiteral("service-bare"));
+    kavri::router::appRouter().go(QStringLiteral("/home"));
+}
+
+// The signed-in user's profile tab on each of its tabs, then the shop profile editor over it (shown
+// only: nothing is saved).
+QCoro::Task<void> profileScenes(const QString &folder)
+{
+    auto &container = kavri::app::rootContainer();
+    auto &router = kavri::router::appRouter();
+    router.go(QStringLiteral("/profile"));
+    co_await settle(1800ms);
+    shoot(folder, QStringLiteral("profile-listings"));
+    router.go(QStringLiteral("/profile?tab=saved"));
+    co_await settle(1500ms);
+    shoot(folder, QStringLiteral("profile-saved"));
+    router.go(QStringLiteral("/profile"));
+    co_await settle(500ms);
+    const auto profile = container.read(kavri::profile::myProfileProvider).valueOr(std::nullopt);
+    QVariantMap arguments;
+    if (profile)
+        arguments.insert(QStringLiteral("profile"), QVariant::fromValue(*profile));
+    router.pushScreen(QStringLiteral("EditProfilePage"), arguments, true);
+    co_await settle(900ms);
+    shoot(folder, QStringLiteral("profile-editor"));
+    router.pop();
+    co_await settle(400ms);
+}
+
 // The demo seller's orders and bookings, as seller and as buyer.
 QCoro::Task<void> ordersScenes(const QString &folder)
 {
@@ -679,11 +903,15 @@ QCoro::Task<void> run(Options options)
     co_await homeScenes(folder);
     co_await searchScenes(folder);
     co_await chatScenes(folder);
+    co_await inboxScenes(folder);
     co_await listingScenes(folder);
+    co_await serviceScenes(folder);
     co_await postFormScenes(folder);
 
     co_await businessScenes(folder);
     co_await directoryScenes(folder);
+    co_await propertyScenes(folder);
+    co_await serviceFormAndBookingScenes(folder);
 
     // Seller analytics of a demo seller with sales: revenue shown, then hidden.
     if (!co_await container.read(kavri::authProvider.notifier)
@@ -699,6 +927,7 @@ QCoro::Task<void> run(Options options)
     co_await settle(2000ms);
     shoot(folder, QStringLiteral("listing-owner"));
     co_await ownerScenes(folder);
+    co_await shootService(folder, QStringLiteral("b0000000-0000-4000-8000-000000000006"), QStringLiteral("service-owner"));
     router.go(QStringLiteral("/analytics"));
     co_await settle(1500ms);
     shoot(folder, QStringLiteral("analytics-shown"));
@@ -740,6 +969,7 @@ QCoro::Task<void> run(Options options)
     router.go(QStringLiteral("/admin/intelligence"));
     co_await settle(1000ms);
     shoot(folder, QStringLiteral("intelligence-admins-only"));
+    co_await profileScenes(folder);
 
     // A guest on a listing: the order and message buttons, no review button.
     co_await container.read(kavri::authProvider.notifier).signOut();

@@ -53,7 +53,7 @@ SplitLocation split(const QString &location)
 bool Page::sameAs(const Page &other) const
 {
     if (m_screen != other.m_screen || m_pageKey != other.m_pageKey || m_arguments != other.m_arguments
-        || m_error != other.m_error)
+        || m_error != other.m_error || m_fullscreenDialog != other.m_fullscreenDialog)
         return false;
     // Error pages differ by the location they could not show.
     return m_screen != kErrorPage || m_location == other.m_location;
@@ -184,13 +184,23 @@ void AppRouter::push(const QString &location, const QVariant &extra)
     setStack(stack);
 }
 
-void AppRouter::pushScreen(const QString &screen)
+void AppRouter::pushScreen(const QString &screen, const QVariantMap &arguments, bool fullscreenDialog)
 {
     if (m_stack.isEmpty())
         return;
     const Page &below = top();
+    QVariantMap given;
+    for (auto it = arguments.cbegin(); it != arguments.cend(); ++it) {
+        if (it.value().isValid() && !it.value().isNull())
+            given.insert(it.key(), it.value());
+    }
     QList<Page> stack = m_stack;
-    stack.append(PageBuilder(screen).location(below.location(), below.path()).view(viewForScreen(screen)).build());
+    stack.append(PageBuilder(screen)
+                     .location(below.location(), below.path())
+                     .arguments(std::move(given))
+                     .fullscreenDialog(fullscreenDialog)
+                     .view(viewForScreen(screen))
+                     .build());
     setStack(stack);
 }
 

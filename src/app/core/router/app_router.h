@@ -58,9 +58,11 @@ public:
 
     Q_INVOKABLE void go(const QString &location, const QVariant &extra = QVariant());
     Q_INVOKABLE void push(const QString &location, const QVariant &extra = QVariant());
-    // Puts a screen that takes no arguments on top without a location of its own (the location
-    // stays the one below it), as a page opened directly on the navigator.
-    Q_INVOKABLE void pushScreen(const QString &screen);
+    // Puts a screen on top without a location of its own (the location stays the one below it), as a
+    // page opened directly on the navigator, built with `arguments` (by constructor name; a value
+    // that is none is left out). A full-screen dialog page slides up and closes instead of going back.
+    Q_INVOKABLE void pushScreen(const QString &screen, const QVariantMap &arguments = {},
+                                bool fullscreenDialog = false);
     // Removes the top page; the last page stays.
     Q_INVOKABLE void pop();
     bool canPop() const { return m_stack.size() > 1; }

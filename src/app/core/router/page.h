@@ -26,6 +26,7 @@ class Page
     Q_PROPERTY(QString pageKey READ pageKey CONSTANT)
     Q_PROPERTY(bool animated READ animated CONSTANT)
     Q_PROPERTY(bool onShell READ onShell CONSTANT)
+    Q_PROPERTY(bool fullscreenDialog READ fullscreenDialog CONSTANT)
     Q_PROPERTY(QString error READ error CONSTANT)
     Q_PROPERTY(QUrl view READ view CONSTANT)
     Q_PROPERTY(int serial READ serial CONSTANT)
@@ -50,6 +51,9 @@ public:
     bool animated() const { return m_animated; }
     // Tab pages live on the shell navigator; every other page on the root navigator.
     bool onShell() const { return m_onShell; }
+    // A page opened over the current one like a dialog: it slides up from the bottom and shows a
+    // close control instead of a back arrow.
+    bool fullscreenDialog() const { return m_fullscreenDialog; }
     // Why the page cannot be built; set on the error page.
     const QString &error() const { return m_error; }
     // The QML file that draws the screen.
@@ -79,6 +83,7 @@ private:
     QString m_pageKey;
     bool m_animated = true;
     bool m_onShell = false;
+    bool m_fullscreenDialog = false;
     QString m_error;
     QUrl m_view;
     int m_serial = 0;
@@ -101,6 +106,7 @@ public:
     PageBuilder &pageKey(QString key) { m_page.m_pageKey = std::move(key); return *this; }
     PageBuilder &animated(bool animated) { m_page.m_animated = animated; return *this; }
     PageBuilder &onShell(bool onShell) { m_page.m_onShell = onShell; return *this; }
+    PageBuilder &fullscreenDialog(bool dialog) { m_page.m_fullscreenDialog = dialog; return *this; }
     PageBuilder &error(QString error) { m_page.m_error = std::move(error); return *this; }
     PageBuilder &view(QUrl view) { m_page.m_view = std::move(view); return *this; }
     PageBuilder &serial(int serial) { m_page.m_serial = serial; return *this; }

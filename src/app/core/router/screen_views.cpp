@@ -34,7 +34,17 @@ const QHash<QString, QUrl> &views()
         {QStringLiteral("PostListingScreen"), moduleFile("features/listings/screens/PostListingScreen.qml")},
         {QStringLiteral("BusinessesScreen"), moduleFile("features/businesses/screens/BusinessesScreen.qml")},
         {QStringLiteral("BusinessDetailScreen"), moduleFile("features/businesses/screens/BusinessDetailScreen.qml")},
+        {QStringLiteral("ServiceDetailScreen"), moduleFile("features/services/screens/ServiceDetailScreen.qml")},
         {QStringLiteral("MyBusinessesScreen"), moduleFile("features/businesses/screens/MyBusinessesScreen.qml")},
+        {QStringLiteral("PropertiesScreen"), moduleFile("features/properties/screens/PropertiesScreen.qml")},
+        {QStringLiteral("PropertyDetailScreen"), moduleFile("features/properties/screens/PropertyDetailScreen.qml")},
+        {QStringLiteral("CreatePropertyScreen"), moduleFile("features/properties/screens/CreatePropertyScreen.qml")},
+        {QStringLiteral("CreateServiceScreen"), moduleFile("features/services/screens/CreateServiceScreen.qml")},
+        {QStringLiteral("BookingsScreen"), moduleFile("features/services/screens/BookingsScreen.qml")},
+        {QStringLiteral("NotificationsScreen"), moduleFile("features/notifications/screens/NotificationsScreen.qml")},
+        {QStringLiteral("MessagesScreen"), moduleFile("features/messaging/screens/MessagesScreen.qml")},
+        {QStringLiteral("ProfileScreen"), moduleFile("features/profile/screens/ProfileScreen.qml")},
+        {QStringLiteral("EditProfilePage"), moduleFile("features/profile/screens/EditProfilePage.qml")},
         {QStringLiteral("OrdersScreen"), moduleFile("features/orders/screens/OrdersScreen.qml")},
     };
     return table;

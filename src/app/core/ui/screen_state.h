@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
+#include <QString>
 #include <QtQml/qqmlregistration.h>
 
 #include <type_traits>
@@ -84,5 +85,22 @@ private:
 
     QPointer<AppContext> m_context;
 };
+
+// The phase of a page showing one record ("loading", "error", "notFound" or "loaded") from the value
+// of the record's provider, whether the page was loaded once and whether it holds a record. A reload
+// keeps the shown page until its outcome arrives.
+template<typename Value>
+QString recordPagePhase(const Value &value, bool loadedOnce, bool hasRecord)
+{
+    if (value.isLoading()) {
+        if (loadedOnce && hasRecord)
+            return QStringLiteral("loaded");
+        if (!value.hasValue() || value.hasError())
+            return QStringLiteral("loading");
+    }
+    if (value.hasError())
+        return QStringLiteral("error");
+    return hasRecord ? QStringLiteral("loaded") : QStringLiteral("notFound");
+}
 
 } // namespace kavri::ui

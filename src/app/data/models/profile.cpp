@@ -22,6 +22,14 @@ Profile Profile::read(const RowReader<View> &row)
     f.reviewCount = row.integer("review_count");
     f.verificationLevel = row.integer("verification_level");
     f.sellerOfferings = row.textElements("seller_offerings");
+    f.contactPhone = row.optionalText("contact_phone");
+    f.whatsapp = row.optionalText("whatsapp");
+    f.website = row.optionalText("website");
+    f.instagram = row.optionalText("instagram");
+    f.facebook = row.optionalText("facebook");
+    f.tiktok = row.optionalText("tiktok");
+    f.youtube = row.optionalText("youtube");
+    f.twitter = row.optionalText("twitter");
     row.lenientTime("member_since");
     return Profile(std::move(f));
 }

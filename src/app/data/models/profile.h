@@ -33,6 +33,14 @@ class Profile
     Q_PROPERTY(QStringList sellerOfferings READ sellerOfferings CONSTANT)
     Q_PROPERTY(QString displayName READ displayName CONSTANT)
     Q_PROPERTY(QString location READ location CONSTANT)
+    Q_PROPERTY(QVariant contactPhone READ contactPhoneValue CONSTANT)
+    Q_PROPERTY(QVariant whatsapp READ whatsappValue CONSTANT)
+    Q_PROPERTY(QVariant website READ websiteValue CONSTANT)
+    Q_PROPERTY(QVariant instagram READ instagramValue CONSTANT)
+    Q_PROPERTY(QVariant facebook READ facebookValue CONSTANT)
+    Q_PROPERTY(QVariant tiktok READ tiktokValue CONSTANT)
+    Q_PROPERTY(QVariant youtube READ youtubeValue CONSTANT)
+    Q_PROPERTY(QVariant twitter READ twitterValue CONSTANT)
 public:
     // The field values of a profile built directly (a bare profile: id and userId alone).
     struct Fields
@@ -51,6 +59,17 @@ public:
         qint64 reviewCount = 0;
         qint64 verificationLevel = 0;
         QStringList sellerOfferings;
+        // The shop's contact and social accounts, as typed in the shop profile editor.
+        std::optional<QString> contactPhone;
+        std::optional<QString> whatsapp;
+        std::optional<QString> website;
+        std::optional<QString> instagram;
+        std::optional<QString> facebook;
+        std::optional<QString> tiktok;
+        std::optional<QString> youtube;
+        std::optional<QString> twitter;
+
+        bool operator==(const Fields &) const = default;
     };
 
     Profile() = default;
@@ -80,6 +99,18 @@ public:
     qint64 verificationLevel() const { return m.verificationLevel; }
     // The kinds of selling chosen in the create hub ("products", "services", ...).
     const QStringList &sellerOfferings() const { return m.sellerOfferings; }
+    // Columns contact_phone, whatsapp, website, instagram, facebook, tiktok, youtube, twitter.
+    const std::optional<QString> &contactPhone() const { return m.contactPhone; }
+    const std::optional<QString> &whatsapp() const { return m.whatsapp; }
+    const std::optional<QString> &website() const { return m.website; }
+    const std::optional<QString> &instagram() const { return m.instagram; }
+    const std::optional<QString> &facebook() const { return m.facebook; }
+    const std::optional<QString> &tiktok() const { return m.tiktok; }
+    const std::optional<QString> &youtube() const { return m.youtube; }
+    const std::optional<QString> &twitter() const { return m.twitter; }
+
+    // Equal field by field (a page built with a profile is kept while its profile stays the same).
+    bool operator==(const Profile &) const = default;
 
     // The non-empty names joined by one blank, trimmed; "KAVRI User" without any.
     QString displayName() const;
@@ -98,6 +129,14 @@ private:
     QVariant countryValue() const { return optionalToVariant(m.country); }
     QVariant cityValue() const { return optionalToVariant(m.city); }
     QVariant addressValue() const { return optionalToVariant(m.address); }
+    QVariant contactPhoneValue() const { return optionalToVariant(m.contactPhone); }
+    QVariant whatsappValue() const { return optionalToVariant(m.whatsapp); }
+    QVariant websiteValue() const { return optionalToVariant(m.website); }
+    QVariant instagramValue() const { return optionalToVariant(m.instagram); }
+    QVariant facebookValue() const { return optionalToVariant(m.facebook); }
+    QVariant tiktokValue() const { return optionalToVariant(m.tiktok); }
+    QVariant youtubeValue() const { return optionalToVariant(m.youtube); }
+    QVariant twitterValue() const { return optionalToVariant(m.twitter); }
 
     Fields m;
 };

@@ -38,6 +38,10 @@ Json profileChanges(const AuthRepository::ProfileUpdate &update)
         {"first_name", &update.firstName}, {"profile_photo", &update.profilePhoto},
         {"cover_photo", &update.coverPhoto}, {"bio", &update.bio},
         {"country", &update.country},       {"city", &update.city},
+        {"contact_phone", &update.contactPhone}, {"whatsapp", &update.whatsapp},
+        {"website", &update.website},       {"instagram", &update.instagram},
+        {"facebook", &update.facebook},     {"tiktok", &update.tiktok},
+        {"youtube", &update.youtube},       {"twitter", &update.twitter},
     };
     for (const auto &[column, value] : columns) {
         if (*value)

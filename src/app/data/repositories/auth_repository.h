@@ -24,6 +24,15 @@ public:
         std::optional<QString> bio;
         std::optional<QString> country;
         std::optional<QString> city;
+        // The shop's contact and social accounts (the shop profile editor).
+        std::optional<QString> contactPhone;
+        std::optional<QString> whatsapp;
+        std::optional<QString> website;
+        std::optional<QString> instagram;
+        std::optional<QString> facebook;
+        std::optional<QString> tiktok;
+        std::optional<QString> youtube;
+        std::optional<QString> twitter;
     };
 
     explicit AuthRepository(backend::BackendClient &client) : m_client(&client) {}

@@ -8,6 +8,10 @@ using backend::Json;
 
 namespace {
 const QString kTable = QStringLiteral("profiles");
+const QString kContactsSelect = QStringLiteral(
+    "id, user_id, first_name, last_name, profile_photo, cover_photo, bio, country, city, address, latitude, "
+    "longitude, rating, review_count, verification_level, seller_offerings, created_at, updated_at, "
+    "contact_phone, whatsapp, website, instagram, facebook, tiktok, youtube, twitter");
 const QString kProfileSelect = QStringLiteral(
     "id, user_id, first_name, last_name, profile_photo, cover_photo, bio, country, city, address, latitude, "
     "longitude, rating, review_count, verification_level, seller_offerings, created_at, updated_at");
@@ -39,13 +43,22 @@ Profile bareProfile(const QString &userId)
 
 QCoro::Task<Json> ProfileRepository::selectProfile(QString id) const
 {
-    // Named builders: g++ 12 can destroy temporaries of a co_await expression twice.
+    // Each read falls back to the columns of an older table: first without the shop's contact
+    // columns, then with the columns every version of the table has. The last read's failure is
+    // the call's. Named builders, written out one by one: g++ 12 can destroy temporaries of a
+    // co_await expression twice, and a builder in a loop around a try block with them.
+    backend::QueryBuilder withContacts = m_client->from(kTable);
+    withContacts.select(kContactsSelect).eq(QString::fromLatin1("id"), id);
+    try {
+        co_return co_await withContacts.maybeSingle();
+    } catch (...) {
+        qCDebug(lcData) << "swallowed:" << currentFailureText();
+    }
     backend::QueryBuilder full = m_client->from(kTable);
     full.select(kProfileSelect).eq(QString::fromLatin1("id"), id);
     try {
         co_return co_await full.maybeSingle();
     } catch (...) {
-        // Read again with the columns every version of the table has.
         qCDebug(lcData) << "swallowed:" << currentFailureText();
     }
     backend::QueryBuilder basic = m_client->from(kTable);

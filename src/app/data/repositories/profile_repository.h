@@ -27,8 +27,8 @@ public:
     QCoro::Task<void> setOfferings(QString profileId, QStringList offerings) const;
 
 private:
-    // The profile row or null. Databases that lack cover_photo and seller_offerings are read without
-    // them.
+    // The profile row or null. Databases that lack the shop's contact columns, or cover_photo and
+    // seller_offerings, are read without them.
     QCoro::Task<backend::Json> selectProfile(QString id) const;
 
     backend::BackendClient *m_client;

@@ -54,20 +54,29 @@ void MainScaffoldState::started()
     state::ProviderContainer &container = this->container();
     connect(&router(), &router::AppRouter::pagesChanged, this, &MainScaffoldState::selectedIndexChanged);
     m_translate = container.listen(i18n::translateProvider, this, &MainScaffoldState::labelsChanged);
-    m_unreadChats = container.listen(messaging::unreadCountProvider, this, &MainScaffoldState::inboxCountChanged);
-    m_unreadNotifications =
-        container.listen(notifications::unreadNotificationsProvider, this, &MainScaffoldState::inboxCountChanged);
+    m_unreadChats = container.listen(
+        messaging::unreadCountProvider,
+        [this](const state::AsyncValue<int> &value) { setCounts(countOf(value), m_noteCount); }, true);
+    m_unreadNotifications = container.listen(
+        notifications::unreadNotificationsProvider,
+        [this](const state::AsyncValue<int> &value) { setCounts(m_chatCount, countOf(value)); }, true);
     using Latest = state::AsyncValue<std::optional<notifications::NotificationModel>>;
     m_latest = container.listen(
         notifications::latestNotificationProvider, this,
         [](MainScaffoldState *self, const std::optional<Latest> &previous, const Latest &next) {
+            // A reload for another user still carries the last user's value: wait for its own.
+            if (next.isLoading())
+                return;
+            const QString user = self->container().userKey();
+            const bool sameUser = self->m_latestUser == user;
+            self->m_latestUser = user;
             std::optional<notifications::NotificationModel> before;
             if (previous && previous->valueOrNull())
                 before = *previous->valueOrNull();
             std::optional<notifications::NotificationModel> after;
             if (next.valueOrNull())
                 after = *next.valueOrNull();
-            self->onLatestNotification(previous ? &before : nullptr, after);
+            self->onLatestNotification(previous && sameUser ? &before : nullptr, after);
         });
     Q_EMIT selectedIndexChanged();
     Q_EMIT labelsChanged();
@@ -130,10 +139,16 @@ QStringList MainScaffoldState::labels() const
 
 int MainScaffoldState::inboxCount() const
 {
-    if (!isAttached())
-        return 0;
-    return countOf(container().read(messaging::unreadCountProvider))
-           + countOf(container().read(notifications::unreadNotificationsProvider));
+    return m_chatCount + m_noteCount;
+}
+
+void MainScaffoldState::setCounts(int chats, int notes)
+{
+    const int before = inboxCount();
+    m_chatCount = chats;
+    m_noteCount = notes;
+    if (inboxCount() != before)
+        Q_EMIT inboxCountChanged();
 }
 
 void MainScaffoldState::select(int index)

@@ -65,11 +65,18 @@ protected:
 private:
     void onLatestNotification(const std::optional<notifications::NotificationModel> *previous,
                               const std::optional<notifications::NotificationModel> &next);
+    void setCounts(int chats, int notes);
 
     state::ProviderSubscription m_translate;
     state::ProviderSubscription m_unreadChats;
     state::ProviderSubscription m_unreadNotifications;
     state::ProviderSubscription m_latest;
+    // The counters' last values, kept from their notifications: the badge's binding reads these and
+    // never the providers, whose rebuild (another account) would notify during that read.
+    int m_chatCount = 0;
+    int m_noteCount = 0;
+    // The user whose newest notification the banner compares against; another user starts afresh.
+    std::optional<QString> m_latestUser;
 };
 
 } // namespace kavri::shell

@@ -4,6 +4,7 @@
 #include "core/providers/auth_providers.h"
 #include "core/router/app_router.h"
 #include "core/router/screen_views.h"
+#include "data/models/profile.h"
 #include "support/app_fixture.h"
 #include "support/async.h"
 #include "support/fake_backend.h"
@@ -184,7 +185,7 @@ private slots:
     {
         // Until a screen's view is part of the program, its route opens the placeholder page.
         Fixture f(true);
-        for (const char *location : {"/service/1", "/properties", "/settings"}) {
+        for (const char *location : {"/verify", "/settings"}) {
             f.router->go(QString::fromLatin1(location));
             QCOMPARE(f.router->top().view(), placeholderView());
         }
@@ -325,6 +326,44 @@ private slots:
         QVERIFY(f.router->top().serial() != product);
         QCOMPARE(f.router->stack()[1].serial(), product);
         QCOMPARE(changes.size(), 7);
+    }
+
+    // A screen pushed by name with arguments: it keeps the location below, carries its arguments (a
+    // value that is none left out) and, as a full-screen dialog page, says so; a rebuilt stack keeps
+    // it while its arguments stay equal. Pushing by name alone still gives an ordinary page.
+    void pushScreenWithArguments()
+    {
+        Fixture f(true);
+        f.router->go(QStringLiteral("/profile"));
+        kavri::data::Profile::Fields fields;
+        fields.id = fields.userId = QStringLiteral("u-1");
+        fields.firstName = QStringLiteral("Amina");
+        fields.instagram = QStringLiteral("@amina");
+        const kavri::data::Profile profile(fields);
+        f.router->pushScreen(QStringLiteral("EditProfilePage"),
+                             {{QStringLiteral("profile"), QVariant::fromValue(profile)}, {QStringLiteral("none"), QVariant()}},
+                             true);
+        const Page editor = f.router->top();
+        QCOMPARE(f.screens(), (QStringList{"MainScaffold>ProfileScreen", "EditProfilePage"}));
+        QCOMPARE(f.router->location(), QStringLiteral("/profile"));
+        QVERIFY(editor.fullscreenDialog());
+        QVERIFY(editor.animated());
+        QCOMPARE(editor.arguments().keys(), QStringList{"profile"});
+        QCOMPARE(editor.arguments().value("profile").value<kavri::data::Profile>(), profile);
+        QCOMPARE(editor.viewProperties().value("profile").value<kavri::data::Profile>().instagram(),
+                 std::optional<QString>(QStringLiteral("@amina")));
+
+        // A page pushed above and popped again leaves the editor's screen in place.
+        f.router->push(QStringLiteral("/product/1"));
+        f.router->pop();
+        QCOMPARE(f.router->top().serial(), editor.serial());
+        f.router->pop();
+        QCOMPARE(f.screens(), (QStringList{"MainScaffold>ProfileScreen"}));
+
+        f.router->pushScreen(QStringLiteral("TermsScreen"));
+        QVERIFY(!f.router->top().fullscreenDialog());
+        QVERIFY(f.router->top().arguments().isEmpty());
+        QCOMPARE(f.router->location(), QStringLiteral("/profile"));
     }
 
     void unknownLocationShowsTheErrorPage()

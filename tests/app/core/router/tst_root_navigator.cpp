@@ -191,6 +191,45 @@ private slots:
         QCOMPARE(f.view.find(QStringLiteral("homeFeed")), feed);
         QCOMPARE(feed->property("contentY").toReal(), 120.0);
     }
+
+    // A full-screen dialog page slides up over the page below (which stays drawn) and leaves
+    // downwards; the next ordinary page slides in sideways again.
+    void fullscreenDialogSlidesUp()
+    {
+        AppFixture f;
+        f.router.go(QStringLiteral("/login"));
+        QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
+        QTRY_VERIFY(f.view.find(QStringLiteral("emailField")));
+        QQuickItem *login = frameAt(f, 0);
+
+        f.router.pushScreen(QStringLiteral("TermsScreen"), {}, true);
+        QTRY_VERIFY(frameAt(f, 1));
+        QQuickItem *dialog = frameAt(f, 1);
+        QTest::qWait(60);
+        QVERIFY(navigatorBusy(f));
+        QVERIFY2(dialog->y() > 0 && dialog->x() == 0, qPrintable(QStringLiteral("%1,%2").arg(dialog->x()).arg(dialog->y())));
+        QVERIFY(login->isVisible());
+        QTRY_VERIFY(!navigatorBusy(f));
+        QCOMPARE(dialog->y(), 0.0);
+
+        f.router.pop();
+        QTest::qWait(60);
+        QVERIFY(navigatorBusy(f));
+        QVERIFY(dialog->y() > 0);
+        QCOMPARE(dialog->x(), 0.0);
+        QTRY_VERIFY(!navigatorBusy(f));
+        QVERIFY(login->isVisible());
+        QCOMPARE(login->x(), 0.0);
+        QCOMPARE(login->opacity(), 1.0);
+
+        f.router.push(QStringLiteral("/privacy"));
+        QTRY_VERIFY(frameAt(f, 1));
+        QTest::qWait(40);
+        QQuickItem *page = frameAt(f, 1);
+        QVERIFY(navigatorBusy(f));
+        QVERIFY2(page->x() > 0 && page->y() == 0, qPrintable(QStringLiteral("%1,%2").arg(page->x()).arg(page->y())));
+        QTRY_VERIFY(!navigatorBusy(f));
+    }
 };
 
 QTEST_MAIN(TestRootNavigator)

@@ -20,6 +20,10 @@ using kavri::test::runTask;
 namespace {
 using Items = QList<QPair<QString, QString>>;
 
+const QString kContactsSelect = QStringLiteral(
+    "id,user_id,first_name,last_name,profile_photo,cover_photo,bio,country,city,address,latitude,longitude,"
+    "rating,review_count,verification_level,seller_offerings,created_at,updated_at,contact_phone,whatsapp,"
+    "website,instagram,facebook,tiktok,youtube,twitter");
 const QString kFullSelect = QStringLiteral(
     "id,user_id,first_name,last_name,profile_photo,cover_photo,bio,country,city,address,latitude,longitude,"
     "rating,review_count,verification_level,seller_offerings,created_at,updated_at");
@@ -69,7 +73,7 @@ private slots:
         const HttpRequest &r = backend.fake().lastRequest();
         QCOMPARE(r.method, QByteArray("GET"));
         QCOMPARE(pathOf(r), FakeBackend::restTable("profiles"));
-        QCOMPARE(queryItems(r.url), selectItems(kFullSelect, "u1"));
+        QCOMPARE(queryItems(r.url), selectItems(kContactsSelect, "u1"));
 
         backend.fake().respondJson(200, Json::array());
         QVERIFY(!runTask(repo.getProfile(QStringLiteral("u2"))));
@@ -80,13 +84,29 @@ private slots:
         FakeBackend backend(QStringLiteral("u1"));
         ProfileRepository repo(backend.client());
         backend.fake().respondJson(400, missingColumn());
+        backend.fake().respondJson(400, missingColumn());
         backend.fake().respondJson(200, Json::array({Json{{"id", "u1"}, {"last_name", "Nakato"}}}));
         const std::optional<Profile> found = runTask(repo.getProfile(QStringLiteral("u1")));
         QCOMPARE(found->displayName(), "Nakato");
         QVERIFY(!found->coverPhoto());
+        QCOMPARE(backend.fake().requestCount(), 3);
+        QCOMPARE(queryItems(backend.fake().requests()[0].url), selectItems(kContactsSelect, "u1"));
+        QCOMPARE(queryItems(backend.fake().requests()[1].url), selectItems(kFullSelect, "u1"));
+        QCOMPARE(queryItems(backend.fake().requests()[2].url), selectItems(kBasicSelect, "u1"));
+    }
+
+    // A table without the shop's contact columns is read with the others; the contacts are none.
+    void getProfileWithoutTheContactColumns()
+    {
+        FakeBackend backend(QStringLiteral("u1"));
+        ProfileRepository repo(backend.client());
+        backend.fake().respondJson(400, missingColumn());
+        backend.fake().respondJson(200, Json::array({row("u1")}));
+        const std::optional<Profile> found = runTask(repo.getProfile(QStringLiteral("u1")));
+        QCOMPARE(found->sellerOfferings(), QStringList{"products"});
+        QVERIFY(!found->instagram());
         QCOMPARE(backend.fake().requestCount(), 2);
-        QCOMPARE(queryItems(backend.fake().requests()[0].url), selectItems(kFullSelect, "u1"));
-        QCOMPARE(queryItems(backend.fake().requests()[1].url), selectItems(kBasicSelect, "u1"));
+        QCOMPARE(queryItems(backend.fake().requests()[1].url), selectItems(kFullSelect, "u1"));
     }
 
     void getProfileFailures()
@@ -94,12 +114,13 @@ private slots:
         FakeBackend backend;
         ProfileRepository repo(backend.client());
 
-        // Any failure of the first read, even no network, leads to the second; its failure is the call's.
+        // Any failure of a read, even no network, leads to the next; the last one's failure is the call's.
+        backend.fake().failNext();
         backend.fake().failNext();
         backend.fake().respondJson(500, Json{{"code", "XX000"}, {"message", "boom"}});
         const BackendError e = kavri::test::failureOf<BackendError>(repo.getProfile(QStringLiteral("u1")));
         QCOMPARE(e.message(), "boom");
-        QCOMPARE(backend.fake().requestCount(), 2);
+        QCOMPARE(backend.fake().requestCount(), 3);
 
         // A row of the wrong kinds fails the read instead of falling back.
         backend.fake().clear();
@@ -136,7 +157,7 @@ private slots:
         QCOMPARE(insert.header("Prefer"), QByteArray("return=minimal")); // nothing asked back
         QCOMPARE(insert.body, QByteArray(R"({"id":"u1","user_id":"u1"})"));
         QCOMPARE(requests[2].method, QByteArray("GET"));
-        QCOMPARE(queryItems(requests[2].url), selectItems(kFullSelect, "u1"));
+        QCOMPARE(queryItems(requests[2].url), selectItems(kContactsSelect, "u1"));
     }
 
     void getOrCreateProfileGivesABareProfileWhenNothingIsStored()
@@ -161,14 +182,15 @@ private slots:
 
     void getOrCreateProfileReadFailures()
     {
-        // The first read failing (both attempts) ends the call before any insert.
+        // The first read failing (every attempt) ends the call before any insert.
         {
             FakeBackend backend(QStringLiteral("u1"));
             ProfileRepository repo(backend.client());
             backend.fake().failNext();
             backend.fake().failNext();
+            backend.fake().failNext();
             QVERIFY_THROWS_EXCEPTION(TransportError, runTask(repo.getOrCreateProfile(QStringLiteral("u1"))));
-            QCOMPARE(backend.fake().requestCount(), 2);
+            QCOMPARE(backend.fake().requestCount(), 3);
             for (const HttpRequest &r : backend.fake().requests())
                 QCOMPARE(r.method, QByteArray("GET"));
         }
@@ -178,10 +200,11 @@ private slots:
             ProfileRepository repo(backend.client());
             backend.fake().respondJson(200, Json::array());
             backend.fake().failNext();                       // insert: ignored
+            backend.fake().respondJson(400, missingColumn()); // second read, with the contacts
             backend.fake().respondJson(400, missingColumn()); // second read, full columns
             backend.fake().failNext();                       // second read, basic columns
             QVERIFY_THROWS_EXCEPTION(TransportError, runTask(repo.getOrCreateProfile(QStringLiteral("u1"))));
-            QCOMPARE(backend.fake().requestCount(), 4);
+            QCOMPARE(backend.fake().requestCount(), 5);
             QCOMPARE(queryItems(backend.fake().lastRequest().url), selectItems(kBasicSelect, "u1"));
         }
     }

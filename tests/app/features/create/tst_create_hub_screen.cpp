@@ -427,7 +427,7 @@ private slots:
         QVERIFY(!h.shown(QStringLiteral("appBarBack")));
         QCOMPARE(h.selection(), QStringList());
         if (readFails) {
-            QTRY_VERIFY(h.f.backend.fake().requestCount() == 2);
+            QTRY_VERIFY(h.f.backend.fake().requestCount() == 3);
             h.f.view.settle(100);
             QVERIFY(h.shown(QStringLiteral("offeringsSelector")));
             QCOMPARE(h.f.context.messages()->current().text, QString());

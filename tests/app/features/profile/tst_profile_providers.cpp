@@ -4,6 +4,7 @@
 
 #include "features/profile/providers/my_listings_provider.h"
 #include "features/profile/providers/my_profile_provider.h"
+#include "features/saved/providers/saved_listings_provider.h"
 #include "support/app_fixture.h"
 #include "support/async.h"
 #include "support/auth_answers.h"
@@ -107,7 +108,9 @@ private slots:
         QTest::newRow("missing row is made")
             << QVariant("user-1") << "missing" << QVariant("") << QStringList{"GET profiles", "POST profiles", "GET profiles"};
         QTest::newRow("failure reaches the watcher")
-            << QVariant("user-1") << "fails" << QVariant("!") << QStringList{"GET profiles", "GET profiles"};
+            << QVariant("user-1") << "fails" << QVariant("!") << QStringList{"GET profiles", "GET profiles", "GET profiles"};
+        QTest::newRow("table without the contact columns: read without them")
+            << QVariant("user-1") << "old table" << QVariant("Amina") << QStringList{"GET profiles", "GET profiles"};
     }
     void myProfile()
     {
@@ -121,6 +124,9 @@ private slots:
         f.backend.fake().setHandler([&](const HttpRequest &r) -> HttpResponse {
             if (scenario == QLatin1String("fails"))
                 throw kavri::backend::TransportError("connection refused");
+            if (scenario == QLatin1String("old table") && r.url.query().contains(QLatin1String("whatsapp")))
+                return HttpResponse{400, {{"Content-Type", "application/json"}},
+                                    R"({"code":"42703","message":"column profiles.contact_phone does not exist"})"};
             if (r.method == "POST") {
                 inserted = true;
                 return HttpResponse{201, {}, {}};
@@ -128,7 +134,7 @@ private slots:
             if (scenario == QLatin1String("missing") && !inserted)
                 return rows(Json::array());
             Json row = {{"id", "user-1"}, {"user_id", "user-1"}, {"seller_offerings", Json::array({"services"})}};
-            if (scenario == QLatin1String("row"))
+            if (scenario == QLatin1String("row") || scenario == QLatin1String("old table"))
                 row["first_name"] = "Amina";
             return rows(Json::array({row}));
         });
@@ -146,6 +152,30 @@ private slots:
             QCOMPARE(value.value()->firstName().value_or(QString()), name.toString());
             QCOMPARE(value.value()->sellerOfferings(), QStringList{"services"});
         }
+    }
+
+    // A token renewal keeps the same user: none of the three reads again.
+    void tokenRenewalReadsNothingAgain()
+    {
+        AppFixture f(QStringLiteral("user-1"));
+        f.backend.fake().setHandler([](const HttpRequest &r) -> HttpResponse {
+            if (r.url.path().contains(QLatin1String("/auth/v1/token")))
+                return rows(kavri::test::sessionAnswerFor(QStringLiteral("user-1")));
+            if (r.url.path().endsWith(QLatin1String("profiles")))
+                return rows(Json::array({{{"id", "user-1"}, {"user_id", "user-1"}}}));
+            return rows(Json::array());
+        });
+        auto w1 = f.container.listen(myListingsProvider, [] {});
+        auto w2 = f.container.listen(myProfileProvider, [] {});
+        auto w3 = f.container.listen(kavri::saved::savedListingsProvider, [] {});
+        QTRY_VERIFY(f.container.read(myProfileProvider).hasValue());
+        QTRY_VERIFY(f.container.read(myListingsProvider).hasValue());
+        QTRY_VERIFY(f.container.read(kavri::saved::savedListingsProvider).hasValue());
+        QTest::qWait(50);
+        const qsizetype before = f.backend.fake().requests().size();
+        kavri::test::runTask(f.backend.client().auth().refreshSession());
+        QTest::qWait(100);
+        QCOMPARE(lines(f).mid(before), QStringList{"POST auth/v1/token"});
     }
 
     // Signing out empties both without a request; another user's sign-in loads both again.

@@ -301,6 +301,45 @@ private slots:
         QVERIFY(!s.f.context.messages()->shown());
     }
 
+    // Another account while the shell shows: the counters start again for the new user and the badge
+    // follows them without a binding loop (any QML warning fails the test).
+    void accountSwitchWithTheShellShown()
+    {
+        AppFixture f(QStringLiteral("user-1"));
+        f.backend.fake().setHandler([](const backend::HttpRequest &r) {
+            return backend::HttpResponse{200, {}, r.method == "GET" ? "[{\"id\":\"x\"}]" : ""};
+        });
+        f.container.setUserKey(QStringLiteral("user-1"));
+        f.router.go(QStringLiteral("/home"));
+        QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
+        QTRY_COMPARE(f.view.textOf(QStringLiteral("badgeText")), QStringLiteral("2"));
+        for (const char *user : {"user-2", "", "user-1"}) {
+            f.container.setUserKey(QString::fromLatin1(user));
+            f.view.settle(50);
+            QCOMPARE(f.view.textOf(QStringLiteral("badgeText")), QStringLiteral("2"));
+        }
+        QVERIFY(f.view.warnings().isEmpty());
+    }
+
+    // The banner compares a user's notifications with that user's own: the newest of the account
+    // switched to is its first value, not a change.
+    void noBannerForTheNextAccountsNewest()
+    {
+        Shell s;
+        s.f.container.setUserKey(QStringLiteral("user-1"));
+        QTRY_VERIFY(s.feeds.latest);
+        s.feeds.latest->add(note("n1", QStringLiteral("Old"), std::nullopt));
+        QTest::qWait(10);
+        const auto first = s.feeds.latest;
+        s.f.container.setUserKey(QStringLiteral("user-2"));
+        QTRY_VERIFY(s.feeds.latest && s.feeds.latest->isActive() && !first->isActive());
+        s.feeds.latest->add(note("n9", QStringLiteral("Theirs"), std::nullopt));
+        QTest::qWait(10);
+        QVERIFY(!s.f.context.messages()->shown());
+        s.feeds.latest->add(note("n10", QStringLiteral("Fresh"), std::nullopt));
+        QTRY_COMPARE(s.f.context.messages()->current().text, QStringLiteral("Fresh"));
+    }
+
     void shellViewShowsTheTabAndSwitches()
     {
         AppFixture f(QStringLiteral("user-1"));

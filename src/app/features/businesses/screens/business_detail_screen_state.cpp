@@ -182,17 +182,7 @@ QString BusinessDetailScreenState::phase() const
 {
     if (!isAttached())
         return QStringLiteral("loading");
-    const auto value = container().read(businessDetailProvider(m_itemId));
-    if (value.isLoading()) {
-        // A reload keeps the shown page until its outcome arrives.
-        if (m_loadedOnce && m_business)
-            return QStringLiteral("loaded");
-        if (!value.hasValue() || value.hasError())
-            return QStringLiteral("loading");
-    }
-    if (value.hasError())
-        return QStringLiteral("error");
-    return m_business ? QStringLiteral("loaded") : QStringLiteral("notFound");
+    return ui::recordPagePhase(container().read(businessDetailProvider(m_itemId)), m_loadedOnce, m_business.has_value());
 }
 
 QString BusinessDetailScreenState::errorText() const

@@ -310,17 +310,7 @@ QString ListingDetailScreenState::phase() const
 {
     if (!isAttached())
         return QStringLiteral("loading");
-    const auto value = container().read(listingDetailProvider(m_itemId));
-    if (value.isLoading()) {
-        // A reload keeps the shown body until its outcome arrives.
-        if (m_loadedOnce && m_product)
-            return QStringLiteral("loaded");
-        if (!value.hasValue() || value.hasError())
-            return QStringLiteral("loading");
-    }
-    if (value.hasError())
-        return QStringLiteral("error");
-    return m_product ? QStringLiteral("loaded") : QStringLiteral("notFound");
+    return ui::recordPagePhase(container().read(listingDetailProvider(m_itemId)), m_loadedOnce, m_product.has_value());
 }
 
 QString ListingDetailScreenState::errorText() const

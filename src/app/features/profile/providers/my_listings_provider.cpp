@@ -3,6 +3,7 @@
 #include "core/logging.h"
 #include "core/providers/auth_providers.h"
 #include "features/home/providers/home_provider.h"
+#include "features/profile/providers/signed_in_user_id.h"
 
 namespace kavri::profile {
 
@@ -20,7 +21,7 @@ QCoro::Task<QList<data::Product>> readMyProducts(std::shared_ptr<data::ProductsR
 
 const state::FutureProvider<QList<data::Product>> myListingsProvider{
     QStringLiteral("myListingsProvider"), [](state::Ref &ref) -> QCoro::Task<QList<data::Product>> {
-        if (!ref.watch(currentUserProvider))
+        if (profile::watchSignedInUserId(ref).isEmpty())
             co_return QList<data::Product>();
         co_return co_await readMyProducts(ref.watch(home::productsRepositoryProvider));
     }};

@@ -3,6 +3,7 @@
 #include "core/logging.h"
 #include "core/providers/auth_providers.h"
 #include "features/home/providers/home_provider.h"
+#include "features/profile/providers/signed_in_user_id.h"
 
 namespace kavri::saved {
 
@@ -20,7 +21,7 @@ QCoro::Task<QList<data::Product>> readFavorites(std::shared_ptr<data::ProductsRe
 
 const state::FutureProvider<QList<data::Product>> savedListingsProvider{
     QStringLiteral("savedListingsProvider"), [](state::Ref &ref) -> QCoro::Task<QList<data::Product>> {
-        if (!ref.watch(currentUserProvider))
+        if (profile::watchSignedInUserId(ref).isEmpty())
             co_return QList<data::Product>();
         co_return co_await readFavorites(ref.watch(home::productsRepositoryProvider));
     }};

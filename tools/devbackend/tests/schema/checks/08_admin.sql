@@ -44,7 +44,7 @@ begin
   assert (select count(*) from public.ai_usage) = 10;
   assert (select count(*) from public.seller_metrics) = 6;
   select * into a from public.analytics_metrics;
-  assert a.total_users = 6 and a.total_listings = 14 and a.total_services = 6 and a.total_properties = 6
+  assert a.total_users = 6 and a.total_listings = 14 and a.total_services = 6 and a.total_properties = 7
          and a.total_businesses = 3 and a.total_orders = 1 and a.total_bookings = 8, row_to_json(a)::text;
   assert pg_temp.changed(format('update public.admin_alerts set is_resolved = true where severity = %L', 'critical')) = 1;
   assert (select count(*) from public.reports) = 2, 'reports reach the administrators';

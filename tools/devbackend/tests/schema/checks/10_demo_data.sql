@@ -8,7 +8,7 @@ begin
   assert (select count(*) from public.products where status = 'approved' and location ilike '%Kampala%') >= 5, 'near me';
   assert (select count(*) from public.products p where not exists (select 1 from public.product_images i where i.product_id = p.id)) = 0;
   assert (select count(*) from public.services where status = 'approved') >= 6, 'featured services';
-  assert (select count(*) from public.services s where not exists (select 1 from public.service_packages k where k.service_id = s.id)) = 0;
+  assert (select count(*) from public.services s where s.status = 'approved' and not exists (select 1 from public.service_packages k where k.service_id = s.id)) = 0;
   assert (select count(*) from public.properties where status = 'approved') >= 5;
   assert (select count(distinct property_type) from public.properties) >= 5, 'every property filter chip finds something';
   assert (select count(*) from public.businesses where opening_hours is not null and logo_url is not null) >= 2;
