@@ -84,6 +84,7 @@ const Screen screens[] = {
     {"service page", "/service/b0000000-0000-4000-8000-000000000001", Session::signedIn, "serviceTitle"},
     {"inbox, chats", "/messages", Session::signedIn, "conversationTile"},
     {"profile tab", "/profile", Session::signedIn, "profileGrid"},
+    {"orders & bookings", "/orders", Session::signedIn, "ordersScreen"},
 };
 
 // Open to both signed-in and signed-out visitors, and asks the backend nothing.

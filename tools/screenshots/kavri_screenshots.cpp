@@ -35,6 +35,7 @@
 #include "core/backend/network_transport.h"
 #include "core/backend/session_storage.h"
 #include "data/repositories/storage_repository.h"
+#include "features/orders/screens/orders_screen_state.h"
 #include "features/profile/providers/my_profile_provider.h"
 
 #include <QApplication>
@@ -839,6 +840,22 @@ QCoro::Task<void> profileScenes(const QString &folder)
     co_await settle(400ms);
 }
 
+// The demo seller's orders and bookings, as seller and as buyer.
+QCoro::Task<void> ordersScenes(const QString &folder)
+{
+    auto &router = kavri::router::appRouter();
+    router.go(QStringLiteral("/home"));
+    router.push(QStringLiteral("/orders"));
+    co_await settle(1500ms);
+    shoot(folder, QStringLiteral("orders-selling"));
+    if (auto *orders = window->engineView()->rootItem()->findChild<kavri::orders::OrdersScreenState *>())
+        orders->setSellingSide(false);
+    co_await settle(1200ms);
+    shoot(folder, QStringLiteral("orders-buying"));
+    router.go(QStringLiteral("/home"));
+    co_await settle(300ms);
+}
+
 QCoro::Task<void> run(Options options)
 {
     // The entry point has run; the view tree follows once the backend client and settings are ready.
@@ -903,6 +920,7 @@ QCoro::Task<void> run(Options options)
         ++failures;
     }
     co_await myBusinessesScene(folder);
+    co_await ordersScenes(folder);
     // Her own listing: no order, report or message bar.
     router.go(QStringLiteral("/home"));
     router.push(QStringLiteral("/product/") + kDemoPhone);

@@ -45,6 +45,7 @@ const QHash<QString, QUrl> &views()
         {QStringLiteral("MessagesScreen"), moduleFile("features/messaging/screens/MessagesScreen.qml")},
         {QStringLiteral("ProfileScreen"), moduleFile("features/profile/screens/ProfileScreen.qml")},
         {QStringLiteral("EditProfilePage"), moduleFile("features/profile/screens/EditProfilePage.qml")},
+        {QStringLiteral("OrdersScreen"), moduleFile("features/orders/screens/OrdersScreen.qml")},
     };
     return table;
 }

@@ -3,7 +3,8 @@ import Kavri
 
 // Wraps a scrolling list: pulling it down past `threshold` at the top and letting go emits
 // `refresh()`, as do F5 and Ctrl+R while the page is shown. The accent indicator only follows the
-// finger and is gone the moment `refresh()` is emitted; screens show their own loading.
+// finger and is gone the moment `refresh()` is emitted (unless `holding`); screens show their own
+// loading.
 Item {
     id: pull
     objectName: "pullToRefresh"
@@ -11,6 +12,8 @@ Item {
     // The list it watches; the first Flickable child when not given.
     property Flickable flickable: null
     property real threshold: 64
+    // Set by a screen whose pull waits for its load, while that load runs: the indicator stays.
+    property bool holding: false
     // How far the list is pulled past its top, in pixels.
     readonly property real distance: pull.flickable !== null && pull.flickable.dragging
                                      ? Math.max(0, pull.flickable.originY - pull.flickable.contentY) : 0
@@ -56,16 +59,16 @@ Item {
 
     Rectangle {
         objectName: "pullIndicator"
-        visible: pull.distance > 0
+        visible: pull.distance > 0 || pull.holding
         z: 10
         width: 36
         height: 36
         radius: 18
         anchors.horizontalCenter: parent.horizontalCenter
-        y: Math.min(pull.distance, pull.threshold) - height / 2
+        y: (pull.holding ? pull.threshold : Math.min(pull.distance, pull.threshold)) - height / 2
         color: AppContext.theme.surface
         border.color: AppContext.theme.outlineVariant
-        opacity: Math.min(1, pull.distance / pull.threshold)
+        opacity: pull.holding ? 1 : Math.min(1, pull.distance / pull.threshold)
 
         Spinner {
             anchors.centerIn: parent
