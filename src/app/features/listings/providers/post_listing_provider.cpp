@@ -2,6 +2,7 @@
 
 #include "core/app_exception.h"
 #include "core/logging.h"
+#include "features/listings/widgets/listing_actions.h"
 #include "features/home/providers/home_provider.h"
 #include "features/profile/providers/my_listings_provider.h"
 
@@ -41,17 +42,6 @@ Listing listingOf(const PostListingState &form)
                    form.images()};
 }
 
-// A real number as C writes it; a text that is none, or a number too large to hold, is refused
-// rather than sent as a null price.
-double parsePrice(const QString &text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        throw AppException(QStringLiteral("Invalid price: ") + text);
-    return value;
-}
-
 // The listing's id, or the failure's text; nothing here throws.
 struct Outcome
 {
@@ -62,7 +52,7 @@ struct Outcome
 QCoro::Task<Outcome> post(std::shared_ptr<data::ProductsRepository> repository, Listing listing)
 {
     try {
-        const double price = parsePrice(listing.priceText);
+        const double price = PriceInput::required(listing.priceText);
         co_await repository->createProduct(listing.title, listing.description, listing.currency, listing.condition,
                                            listing.location, price, listing.categoryId, listing.stockQuantity,
                                            listing.images);

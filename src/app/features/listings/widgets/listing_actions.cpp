@@ -1,5 +1,6 @@
 #include "features/listings/widgets/listing_actions.h"
 
+#include "core/app_exception.h"
 #include "core/logging.h"
 #include "core/state/state.h"
 #include "core/ui/app_context.h"
@@ -89,6 +90,13 @@ std::optional<double> PriceInput::parse(const QString &text)
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+double PriceInput::required(const QString &text)
+{
+    if (const auto value = parse(text))
+        return *value;
+    throw AppException(QStringLiteral("Invalid price: ") + text);
 }
 
 std::optional<double> PriceInput::listingPrice(const QString &text)

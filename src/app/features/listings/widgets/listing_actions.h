@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/app_context.h"
 #include "core/ui/screen_state.h"
 #include "data/models/review.h"
 
@@ -41,6 +42,8 @@ struct PriceInput
     static QString fieldText(double price);
     // The trimmed text as a finite number; none for anything else ("1,500", "abc", "inf", "").
     static std::optional<double> parse(const QString &text);
+    // parse(), or AppException("Invalid price: <text>"): a form never sends a null price.
+    static double required(const QString &text);
     // A price the owner may store: a finite number above 0.
     static std::optional<double> listingPrice(const QString &text);
     // A sale price: a finite number, 0 or more.

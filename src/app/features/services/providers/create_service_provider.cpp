@@ -2,6 +2,7 @@
 
 #include "core/app_exception.h"
 #include "core/logging.h"
+#include "features/listings/widgets/listing_actions.h"
 #include "features/home/providers/home_provider.h"
 #include "features/services/providers/service_providers.h"
 
@@ -35,17 +36,6 @@ Offer offerOf(const CreateServiceState &form)
                  form.price()};
 }
 
-// A real number; a text that is none, or too large to hold, is refused rather than sent as a null
-// price.
-double parsePrice(const QString &text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        throw AppException(QStringLiteral("Invalid price: ") + text);
-    return value;
-}
-
 struct Outcome
 {
     bool created = false;
@@ -56,7 +46,7 @@ struct Outcome
 QCoro::Task<Outcome> publish(std::shared_ptr<data::ServicesRepository> repository, Offer offer)
 {
     try {
-        const double price = parsePrice(offer.priceText);
+        const double price = listings::PriceInput::required(offer.priceText);
         co_await repository->createService(offer.title, offer.description, offer.currency, price, offer.categoryId,
                                            offer.serviceArea);
         co_return Outcome{true, QString()};
