@@ -8,6 +8,7 @@
 #include "data/repositories/bookings_repository.h"
 #include "features/services/screens/bookings_screen_state.h"
 #include "features/services/screens/create_service_screen_state.h"
+#include "features/services/screens/service_detail_screen_state.h"
 #include "support/local_app_fixture.h"
 
 #include <QQuickItem>
@@ -172,6 +173,29 @@ private slots:
         QCOMPARE(row["category_id"].get<qint64>(), category.value(QStringLiteral("id")).toLongLong());
         QVERIFY(row["service_area"].is_null());
         QCOMPARE(row["status"].get<std::string>(), std::string("approved"));
+
+        // The new provider opens the service's page: the owner's banner and no action bar. The
+        // starting price is then edited with one update.
+        f.counter->take();
+        QQuickItem *page = f.view.load(QStringLiteral("features/services/screens/ServiceDetailScreen.qml"),
+                                       {{QStringLiteral("itemId"), id}});
+        QVERIFY(page);
+        auto *detail = page->findChild<services::ServiceDetailScreenState *>();
+        QVERIFY(detail);
+        QTRY_COMPARE_WITH_TIMEOUT(detail->phase(), QStringLiteral("loaded"), 10000);
+        f.view.settle(200);
+        QVERIFY(f.view.find(QStringLiteral("ownerEditBanner")) && f.view.find(QStringLiteral("ownerEditBanner"))->isVisible());
+        QVERIFY(!f.view.find(QStringLiteral("actionBar")) || !f.view.find(QStringLiteral("actionBar"))->isVisible());
+        QVERIFY(f.view.click(QStringLiteral("ownerBannerEdit")));
+        QTRY_VERIFY_WITH_TIMEOUT(f.view.find(QStringLiteral("saveListingButton")), 5000);
+        f.view.settle(350);
+        f.view.find(QStringLiteral("editPriceField"))->setProperty("text", QStringLiteral("4500"));
+        QVERIFY(f.view.click(QStringLiteral("saveListingButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(f.view.textOf(QStringLiteral("startingPrice")), QStringLiteral("From KES 4500"), 10000);
+        QVERIFY(f.counter->waitIdle());
+        QCOMPARE(f.counter->take().filter(QStringLiteral("PATCH")).size(), 1);
+        const Json edited = rowOf(f, QStringLiteral("services"), QStringLiteral("starting_price"), QStringLiteral("id"), id);
+        QCOMPARE(edited["starting_price"].get<double>(), 4500.0);
     }
 
     void aBookingIsAcceptedThenCompleted()
