@@ -181,14 +181,11 @@ private slots:
         QCOMPARE(page.error(), QString());
     }
 
-    void screensOfLaterWorkOpenThePlaceholder()
+    void aScreenWithoutItsViewOpensThePlaceholder()
     {
-        // Until a screen's view is part of the program, its route opens the placeholder page.
+        QCOMPARE(viewForScreen(QStringLiteral("NoSuchScreen")), placeholderView());
+        QVERIFY(!hasOwnView(QStringLiteral("NoSuchScreen")));
         Fixture f(true);
-        for (const char *location : {"/verify", "/settings"}) {
-            f.router->go(QString::fromLatin1(location));
-            QCOMPARE(f.router->top().view(), placeholderView());
-        }
         f.router->go(QStringLiteral("/nowhere"));
         QVERIFY(f.router->top().view() != placeholderView());
     }
