@@ -509,19 +509,16 @@ QCoro::Task<void> runAbout(QQuickItem *item, QString version)
 
 namespace {
 
-QCoro::Task<void> drive(QCoro::Task<void> task)
+// Runs a routine on by itself, then calls `done`; the routines never throw, this only keeps a
+// surprise in the log.
+QCoro::Task<void> drive(QCoro::Task<void> task, std::function<void()> done)
 {
     try {
         co_await std::move(task);
     } catch (...) {
         qCWarning(lcFeatures) << "account action failed:" << currentFailureText();
     }
-}
-
-// Runs a routine on by itself; the routines never throw, this only keeps a surprise in the log.
-void detach(QCoro::Task<void> task)
-{
-    auto running = drive(std::move(task));
+    done();
 }
 
 } // namespace
@@ -544,39 +541,53 @@ QString AccountActions::supportEmail() const
     return config::DeploymentSettings::supportEmail();
 }
 
+void AccountActions::run(std::function<QCoro::Task<void>(QQuickItem *page)> routine)
+{
+    if (m_running)
+        return;
+    m_running = true;
+    QPointer<AccountActions> self(this);
+    std::function<void()> done = [self] {
+        if (self)
+            self->m_running = false;
+    };
+    QCoro::Task<void> started = routine(m_page);
+    auto running = drive(std::move(started), std::move(done));
+}
+
 void AccountActions::showAccountSwitcher()
 {
-    detach(runAccountSwitcher(m_page));
+    run(runAccountSwitcher);
 }
 
 void AccountActions::confirmSignOut()
 {
-    detach(runSignOut(m_page));
+    run(runSignOut);
 }
 
 void AccountActions::confirmDeleteAccount()
 {
-    detach(runDeleteAccount(m_page));
+    run(runDeleteAccount);
 }
 
 void AccountActions::shareReferral()
 {
-    detach(runShareReferral(m_page));
+    run(runShareReferral);
 }
 
 void AccountActions::contactSupport()
 {
-    detach(runContactSupport(m_page));
+    run(runContactSupport);
 }
 
 void AccountActions::openHelp()
 {
-    detach(runHelp(m_page));
+    run(runHelp);
 }
 
 void AccountActions::aboutDialog(const QString &version)
 {
-    detach(runAbout(m_page, version));
+    run([version](QQuickItem *page) { return runAbout(page, version); });
 }
 
 } // namespace kavri::settings

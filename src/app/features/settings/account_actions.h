@@ -13,6 +13,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 
 class QQuickItem;
@@ -112,7 +113,11 @@ Q_SIGNALS:
     void pageChanged();
 
 private:
+    // Runs one routine at a time: a second tap while one waits (a call, a sheet) is ignored.
+    void run(std::function<QCoro::Task<void>(QQuickItem *page)> routine);
+
     QPointer<QQuickItem> m_page;
+    bool m_running = false;
 };
 
 } // namespace kavri::settings

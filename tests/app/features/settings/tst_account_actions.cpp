@@ -511,6 +511,8 @@ private slots:
             return HttpResponse{status, {{"Content-Type", "application/json"}}, body};
         });
         f.actions->shareReferral();
+        // A second tap while the first waits is ignored.
+        f.actions->shareReferral();
         if (!line.isEmpty()) {
             QVERIFY(f.waitFor(QStringLiteral("referralPanel")));
             QCOMPARE(f.view.textOf(QStringLiteral("referralHeading")), QStringLiteral("🎁 Invite & earn"));
@@ -686,6 +688,10 @@ private slots:
 
         QVERIFY(f.view.click(QStringLiteral("aboutClose")));
         QVERIFY(f.waitGone(QStringLiteral("aboutCard")));
+        // Once closed, it opens again.
+        f.idle();
+        f.actions->aboutDialog(given);
+        QVERIFY(f.waitFor(QStringLiteral("aboutCard")));
     }
 
     // ---- the page going away ----------------------------------------------------------------
