@@ -11,6 +11,7 @@
 #include "support/app_fixture.h"
 
 #include <QQuickItem>
+#include <QTimeZone>
 #include <QTest>
 
 using namespace kavri;
@@ -30,7 +31,7 @@ Q_DECLARE_METATYPE(kavri::backend::Json)
 namespace {
 
 const QString kMe = QStringLiteral("user-me");
-const QDateTime kNow = QDateTime::fromMSecsSinceEpoch(1765000000000, QTimeZone::UTC);
+const QDateTime kNow = QDateTime::fromMSecsSinceEpoch(1765000000000, Qt::UTC);
 
 const QStringList kLoadLines{
     QStringLiteral("GET profiles?select=verification_level,first_name,last_name&id=eq.user-me"),
@@ -113,7 +114,7 @@ struct Screen
         QQuickItem *item = f.view.find(name);
         return item && item->isVisible();
     }
-    QStringList lines(int from = 0) const
+    QStringList lines(int from = 0)
     {
         QStringList out;
         const QList<HttpRequest> &all = f.backend.fake().requests();

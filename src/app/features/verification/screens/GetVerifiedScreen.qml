@@ -128,11 +128,12 @@ Page {
                 font.weight: Font.Medium
             }
             KavriTextField {
+                id: legalNameField
                 objectName: "legalNameField"
                 width: parent.width
                 label: "Legal name *"
                 text: screenState.legalName
-                onTextEdited: screenState.legalName = text
+                onTextEdited: screenState.legalName = legalNameField.text
                 onAccepted: businessNameField.forceActiveFocus()
             }
             Gap { size: AppContext.theme.formGap }
@@ -142,7 +143,7 @@ Page {
                 width: parent.width
                 label: "Business name (optional)"
                 text: screenState.businessName
-                onTextEdited: screenState.businessName = text
+                onTextEdited: screenState.businessName = businessNameField.text
                 onAccepted: noteArea.forceActiveFocus()
             }
             Gap { size: AppContext.theme.formGap }

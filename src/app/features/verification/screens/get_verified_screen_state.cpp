@@ -6,6 +6,7 @@
 #include "core/providers/backend_client_provider.h"
 #include "core/providers/platform_providers.h"
 #include "core/theme/app_theme.h"
+#include "core/ui/app_context.h"
 #include "core/ui/clock.h"
 
 #include <algorithm>
