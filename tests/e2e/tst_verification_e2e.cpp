@@ -103,21 +103,25 @@ private slots:
         QVERIFY(first.f.client->currentSession());
         first.f.container.setUserKey(first.f.currentUserId());
         const QString me = first.f.currentUserId();
-        // The same account on a second device, with the form open before the first one applies.
-        Device second;
-        second.signIn(email, password);
 
         QCOMPARE(first.open(), loadLines(me));
         QCOMPARE(first.state->view(), QStringLiteral("form"));
         QVERIFY(!first.shown(QStringLiteral("rejectedNote")));
         QCOMPARE(first.f.view.textOf(QStringLiteral("legalNameField")), QString());
-        QCOMPARE(second.open(), loadLines(me));
-
         QVERIFY(first.f.view.type(QStringLiteral("legalNameField"), QStringLiteral("Zawadi Test Applicant ")));
         QVERIFY(first.f.view.type(QStringLiteral("businessNameField"), QStringLiteral("  ")));
+        QCOMPARE(first.state->legalName(), QStringLiteral("Zawadi Test Applicant "));
         first.pick(QStringLiteral("/home/zawadi/my passport (1).jpg"), jpeg(0xFF7C3AED));
         first.pick(QStringLiteral("/home/zawadi/my passport (1).jpg"), jpeg(0xFF10B981));
         QCOMPARE(first.f.view.textOf(QStringLiteral("attachButton")), QStringLiteral("2 document(s) attached — add more"));
+
+        // The same account on a second device, with the form open before the first one applies.
+        Device second;
+        second.signIn(email, password);
+        QCOMPARE(second.open(), loadLines(me));
+        QCOMPARE(second.state->view(), QStringLiteral("form"));
+
+        first.f.counter->take();
         first.submit();
         QCOMPARE(first.state->error(), QString());
         QCOMPARE(first.state->view(), QStringLiteral("pending"));
