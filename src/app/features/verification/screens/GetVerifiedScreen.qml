@@ -8,8 +8,9 @@ Page {
     id: root
     objectName: "getVerifiedScreen"
 
+    // The form's page colour, on which the filled fields stand out in both themes.
     background: Rectangle {
-        color: AppContext.theme.pageBackground
+        color: AppContext.theme.formBackground
     }
 
     GetVerifiedScreenState {
@@ -28,6 +29,9 @@ Page {
         default property alias lines: cardColumn.data
 
         implicitHeight: cardColumn.implicitHeight + 40
+        // A white card on the light page needs its edge drawn.
+        border.width: 1
+        border.color: AppContext.theme.divider
 
         Column {
             id: cardColumn
