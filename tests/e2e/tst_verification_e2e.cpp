@@ -98,6 +98,7 @@ private slots:
         const QString email =
             QStringLiteral("verify-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
         const QString password = QStringLiteral("secret-pass-8");
+        const QString legalName = QStringLiteral("Zawadi Applicant ") + QUuid::createUuid().toString(QUuid::Id128).left(8);
         Device first;
         runTask(first.f.client->auth().signUp(email, password));
         QVERIFY(first.f.client->currentSession());
@@ -108,9 +109,9 @@ private slots:
         QCOMPARE(first.state->view(), QStringLiteral("form"));
         QVERIFY(!first.shown(QStringLiteral("rejectedNote")));
         QCOMPARE(first.f.view.textOf(QStringLiteral("legalNameField")), QString());
-        QVERIFY(first.f.view.type(QStringLiteral("legalNameField"), QStringLiteral("Zawadi Test Applicant ")));
+        QVERIFY(first.f.view.type(QStringLiteral("legalNameField"), legalName + QLatin1Char(' ')));
         QVERIFY(first.f.view.type(QStringLiteral("businessNameField"), QStringLiteral("  ")));
-        QCOMPARE(first.state->legalName(), QStringLiteral("Zawadi Test Applicant "));
+        QCOMPARE(first.state->legalName(), legalName + QLatin1Char(' '));
         first.pick(QStringLiteral("/home/zawadi/my passport (1).jpg"), jpeg(0xFF7C3AED));
         first.pick(QStringLiteral("/home/zawadi/my passport (1).jpg"), jpeg(0xFF10B981));
         QCOMPARE(first.f.view.textOf(QStringLiteral("attachButton")), QStringLiteral("2 document(s) attached — add more"));
@@ -155,7 +156,7 @@ private slots:
         const Json rows = runTask(requests.execute());
         QCOMPARE(rows.size(), std::size_t(1));
         QCOMPARE(rows[0].at("status").get<QString>(), QStringLiteral("pending"));
-        QCOMPARE(rows[0].at("legal_name").get<QString>(), QStringLiteral("Zawadi Test Applicant"));
+        QCOMPARE(rows[0].at("legal_name").get<QString>(), legalName);
         QVERIFY(rows[0].at("business_name").is_null());
         QVERIFY(rows[0].at("note").is_null());
         QStringList documents;
@@ -164,7 +165,7 @@ private slots:
         QCOMPARE(documents, paths);
 
         // Applying again is refused by the procedure, whose message the form shows.
-        QVERIFY(second.f.view.type(QStringLiteral("legalNameField"), QStringLiteral("Zawadi Test Applicant")));
+        QVERIFY(second.f.view.type(QStringLiteral("legalNameField"), legalName));
         second.pick(QStringLiteral("/home/zawadi/licence.png"), jpeg(0xFFEF4444));
         second.submit();
         QCOMPARE(second.f.view.textOf(QStringLiteral("formError")),
@@ -173,10 +174,25 @@ private slots:
         QCOMPARE(runTask(requests.execute()).size(), std::size_t(1));
 
         // A new visit reads the request back: under review.
-        Device later;
-        later.signIn(email, password);
-        QCOMPARE(later.open(), loadLines(me));
-        QCOMPARE(later.state->view(), QStringLiteral("pending"));
+        {
+            Device later;
+            later.signIn(email, password);
+            QCOMPARE(later.open(), loadLines(me));
+            QCOMPARE(later.state->view(), QStringLiteral("pending"));
+        }
+
+        // The administrators were alerted, once; the alert is resolved again so the open ones stay
+        // as the demo data made them.
+        Device admin;
+        admin.signIn(QStringLiteral("admin@kavri.local"), QStringLiteral("kavri-admin-2026"));
+        backend::QueryBuilder alerts = admin.f.client->from(QStringLiteral("admin_alerts"));
+        alerts.select(QStringLiteral("id,title")).eq(QStringLiteral("body"), Json(legalName));
+        const Json alerted = runTask(alerts.execute());
+        QCOMPARE(alerted.size(), std::size_t(1));
+        QCOMPARE(alerted[0].at("title").get<QString>(), QStringLiteral("New verification request"));
+        backend::QueryBuilder resolve = admin.f.client->from(QStringLiteral("admin_alerts"));
+        resolve.update(Json::object({{"is_resolved", true}})).eq(QStringLiteral("id"), alerted[0].at("id"));
+        runTask(resolve.execute());
     }
 
     // Demo users: Esther waits for a review, Amina is verified, David was refused.
