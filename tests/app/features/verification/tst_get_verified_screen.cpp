@@ -334,6 +334,28 @@ private slots:
         QCOMPARE(s.f.backend.fake().requestCount(), 2);
     }
 
+    // The note grows to two lines, then scrolls; what is typed reaches the form.
+    void noteTwoLines()
+    {
+        Screen s;
+        QVERIFY(s.openLoaded());
+        QQuickItem *area = s.f.view.find(QStringLiteral("noteArea"));
+        QQuickItem *field = s.f.view.find(QStringLiteral("noteField"));
+        QVERIFY(area && field);
+        area->forceActiveFocus();
+        area->setProperty("text", QStringLiteral("one line"));
+        s.f.view.settle(20);
+        const qreal oneLine = field->height();
+        area->setProperty("text", QStringLiteral("first\nsecond"));
+        s.f.view.settle(20);
+        const qreal twoLines = field->height();
+        QVERIFY(twoLines > oneLine);
+        area->setProperty("text", QStringLiteral("first\nsecond\nthird\nfourth"));
+        s.f.view.settle(20);
+        QCOMPARE(field->height(), twoLines);
+        QCOMPARE(s.state->note(), QStringLiteral("first\nsecond\nthird\nfourth"));
+    }
+
     // Two picks add up; a cancelled pick changes nothing; the picker is asked for several pictures.
     void pickingAppends()
     {

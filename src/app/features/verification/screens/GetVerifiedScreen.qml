@@ -158,7 +158,8 @@ Page {
                 objectName: "noteField"
 
                 readonly property bool floating: noteArea.activeFocus || noteArea.text.length > 0
-                readonly property real lineHeight: noteArea.font.pixelSize * 1.35
+                // The height of one line as laid out (the area has no padding).
+                readonly property real lineHeight: noteArea.contentHeight / Math.max(1, noteArea.lineCount)
 
                 width: parent.width
                 height: Math.max(52, noteFlick.height + 28)
@@ -189,7 +190,12 @@ Page {
                     TextArea.flickable: TextArea {
                         id: noteArea
                         objectName: "noteArea"
+                        // The style's own paddings win over `padding`.
                         padding: 0
+                        topPadding: 0
+                        bottomPadding: 0
+                        leftPadding: 0
+                        rightPadding: 0
                         background: null
                         wrapMode: TextEdit.Wrap
                         text: screenState.note
