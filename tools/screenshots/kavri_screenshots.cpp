@@ -921,6 +921,35 @@ QCoro::Task<void> accountScenes(const QString &folder, const QString &email, con
     co_await settle(300ms);
 }
 
+// The verification page of one demo user: David's refused request (the form with its note),
+// Esther's request under review, Amina's badge.
+QCoro::Task<void> shootVerification(const QString &folder, QString email, QString password, QString scene)
+{
+    auto &container = kavri::app::rootContainer();
+    auto &router = kavri::router::appRouter();
+    if (!co_await container.read(kavri::authProvider.notifier).signInWithPassword(email, password)) {
+        std::fprintf(stderr, "could not sign in as %s\n", qPrintable(email));
+        ++failures;
+    }
+    router.go(QStringLiteral("/home"));
+    router.push(QStringLiteral("/verify"));
+    co_await settle(1300ms);
+    shoot(folder, scene);
+}
+
+QCoro::Task<void> verificationScenes(const QString &folder)
+{
+    co_await shootVerification(folder, QStringLiteral("esther@kavri.local"), QStringLiteral("esther-demo-2026"),
+                               QStringLiteral("verify-pending"));
+    co_await shootVerification(folder, QStringLiteral("amina@kavri.local"), QStringLiteral("amina-demo-2026"),
+                               QStringLiteral("verify-verified"));
+    // David last: the scenes after these run as him.
+    co_await shootVerification(folder, QStringLiteral("david@kavri.local"), QStringLiteral("david-demo-2026"),
+                               QStringLiteral("verify-form"));
+    kavri::router::appRouter().go(QStringLiteral("/home"));
+    co_await settle(300ms);
+}
+
 QCoro::Task<void> run(Options options)
 {
     // The entry point has run; the view tree follows once the backend client and settings are ready.
@@ -1036,6 +1065,7 @@ QCoro::Task<void> run(Options options)
     shoot(folder, QStringLiteral("intelligence-admins-only"));
     co_await profileScenes(folder);
     co_await accountScenes(folder, options.email, options.password);
+    co_await verificationScenes(folder);
 
     // A guest on a listing: the order and message buttons, no review button.
     co_await container.read(kavri::authProvider.notifier).signOut();
