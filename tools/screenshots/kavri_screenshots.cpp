@@ -856,6 +856,31 @@ QCoro::Task<void> ordersScenes(const QString &folder)
     co_await settle(300ms);
 }
 
+// The settings page of the signed-in user in light, dark and Arabic; then as a visitor.
+QCoro::Task<void> settingsScenes(const QString &folder)
+{
+    auto &router = kavri::router::appRouter();
+    router.go(QStringLiteral("/profile"));
+    router.push(QStringLiteral("/settings"));
+    co_await settle(1200ms);
+    shoot(folder, QStringLiteral("settings-light"));
+    co_await shootIn(folder, QStringLiteral("settings-dark"), Look::dark);
+    co_await shootIn(folder, QStringLiteral("settings-arabic"), Look::arabic);
+    router.go(QStringLiteral("/home"));
+    co_await settle(300ms);
+}
+
+QCoro::Task<void> settingsVisitorScene(const QString &folder)
+{
+    auto &router = kavri::router::appRouter();
+    router.go(QStringLiteral("/profile"));
+    router.push(QStringLiteral("/settings"));
+    co_await settle(1000ms);
+    shoot(folder, QStringLiteral("settings-visitor"));
+    router.go(QStringLiteral("/home"));
+    co_await settle(300ms);
+}
+
 QCoro::Task<void> run(Options options)
 {
     // The entry point has run; the view tree follows once the backend client and settings are ready.
@@ -970,6 +995,7 @@ QCoro::Task<void> run(Options options)
     co_await settle(1000ms);
     shoot(folder, QStringLiteral("intelligence-admins-only"));
     co_await profileScenes(folder);
+    co_await settingsScenes(folder);
 
     // A guest on a listing: the order and message buttons, no review button.
     co_await container.read(kavri::authProvider.notifier).signOut();
@@ -979,6 +1005,7 @@ QCoro::Task<void> run(Options options)
     co_await settle(2000ms);
     shoot(folder, QStringLiteral("listing-guest"));
     co_await hubScenes(folder);
+    co_await settingsVisitorScene(folder);
     QCoreApplication::exit(failures == 0 ? 0 : 1);
 }
 

@@ -1,0 +1,50 @@
+import QtQuick
+import QtQuick.Controls
+import Kavri
+
+// A settings row: icon, title, optional subtitle, and at its end a lock when locked, else a
+// chevron when the row has one. A tap always reaches the page, which decides what a visitor gets.
+AbstractButton {
+    id: tile
+
+    required property SettingsEntry entry
+    signal tapped()
+
+    objectName: "row-" + tile.entry.key
+    implicitHeight: label.implicitHeight
+    focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+    Accessible.name: tile.entry.title
+    Keys.onReturnPressed: tile.tapped()
+    Keys.onEnterPressed: tile.tapped()
+    onClicked: tile.tapped()
+
+    background: Rectangle {
+        color: tile.pressed || tile.hovered ? AppContext.theme.surfaceVariant : "transparent"
+
+        FocusRing {
+            shown: tile.visualFocus
+            radius: 8
+        }
+    }
+    contentItem: Item {
+        SettingsRowLabel {
+            id: label
+            anchors.left: parent.left
+            anchors.right: end.left
+            anchors.verticalCenter: parent.verticalCenter
+            entry: tile.entry
+        }
+        Icon {
+            id: end
+            objectName: "rowEnd-" + tile.entry.key
+            anchors.right: parent.right
+            anchors.rightMargin: 14
+            anchors.verticalCenter: parent.verticalCenter
+            visible: tile.entry.locked || tile.entry.chevron
+            name: tile.entry.locked ? "lock" : AppContext.rightToLeft ? "chevron_left" : "chevron_right"
+            size: tile.entry.locked ? 18 : 22
+            color: AppContext.theme.mutedText
+        }
+    }
+}
