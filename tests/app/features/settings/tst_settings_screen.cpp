@@ -18,6 +18,7 @@
 #include "support/fake_transport.h"
 
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -77,15 +78,24 @@ struct Device
 
 struct Screen
 {
-    explicit Screen(std::optional<QString> user = kMe, bool guest = false, std::vector<state::Override> overrides = {})
-        : f(std::move(user), QSize(420, 2600), std::move(overrides))
+    explicit Screen(std::optional<QString> user = kMe, bool guest = false, std::vector<state::Override> overrides = {},
+                    bool fixedVersion = true)
+        : f(std::move(user), QSize(420, 2600), withVersion(std::move(overrides), fixedVersion))
     {
         kavri::guestMode = guest;
-        f.platform.version() = QStringLiteral("2.4.1");
-        f.platform.buildNumber() = QStringLiteral("77");
         f.backend.fake().setHandler([this](const HttpRequest &r) { return answer(r); });
     }
     ~Screen() { kavri::guestMode = false; }
+
+    // The installed version as the platform would tell it.
+    static std::vector<state::Override> withVersion(std::vector<state::Override> overrides, bool fixedVersion)
+    {
+        if (fixedVersion)
+            overrides.push_back(appVersionProvider.overrideWith([](state::Ref &) -> QCoro::Task<QString> {
+                co_return QStringLiteral("2.4.1 (77)");
+            }));
+        return overrides;
+    }
 
     HttpResponse answer(const HttpRequest &r)
     {
@@ -120,20 +130,24 @@ struct Screen
         QQuickItem *item = f.view.find(name);
         return item && item->isVisible();
     }
-    bool sheetShown(const QString &panel)
+    // Waits for the sheet, and for its slide-in when it is to be clicked in.
+    bool sheetShown(const QString &panel, bool slideIn = true)
     {
         if (!QTest::qWaitFor([&] { return shown(panel); }, 3000))
             return false;
-        f.view.settle(350);
+        if (slideIn)
+            f.view.settle(350);
         return true;
     }
     void closeSheets()
     {
         QTest::keyClick(f.view.window(), Qt::Key_Escape);
-        f.view.settle(300);
+        QTest::qWaitFor([&] { return !shown(QStringLiteral("sheetPanel")) && !shown(QStringLiteral("pickerPanel"))
+                                     && !shown(QStringLiteral("signInPromptPanel"))
+                                     && !shown(QStringLiteral("comingSoonPanel")); }, 3000);
     }
-    QString bar() const { return f.context.messages()->shown() ? f.context.messages()->current().text : QString(); }
-    QColor barColour() const { return f.context.messages()->current().background; }
+    QString bar() { return f.context.messages()->shown() ? f.context.messages()->current().text : QString(); }
+    QColor barColour() { return f.context.messages()->current().background; }
     QStringList take()
     {
         f.view.settle(100);
@@ -265,16 +279,15 @@ private slots:
         Screen p(session ? std::optional<QString>(kMe) : std::nullopt, session);
         QVERIFY(p.open());
         QVERIFY(!p.state->signedIn());
-        for (QObject *section : p.state->sections())
-            for (QObject *object : static_cast<settings::SettingsGroup *>(section)->rows()) {
-                auto *entry = static_cast<SettingsEntry *>(object);
+        for (settings::SettingsGroup *section : p.state->sections())
+            for (SettingsEntry *entry : section->rows()) {
                 QCOMPARE(entry->locked(), kLockedForVisitors.contains(entry->key()));
             }
         const int depth = p.f.router.stack().size();
         const QString location = p.f.router.location();
         for (const QString &key : kLockedForVisitors) {
             QVERIFY2(p.f.view.click(QStringLiteral("row-") + key), qPrintable(key));
-            QVERIFY2(p.sheetShown(QStringLiteral("signInPromptPanel")), qPrintable(key));
+            QVERIFY2(p.sheetShown(QStringLiteral("signInPromptPanel"), false), qPrintable(key));
             QCOMPARE(p.f.view.find(QStringLiteral("rowEnd-") + key)->property("name").toString(), QStringLiteral("lock"));
             p.closeSheets();
             QCOMPARE(p.f.router.stack().size(), depth);
@@ -291,8 +304,10 @@ private slots:
         QVERIFY(!p.shown(QStringLiteral("signInPromptPanel")));
         p.closeSheets();
 
+        p.f.router.go(QStringLiteral("/login"));
         QVERIFY(p.f.view.click(QStringLiteral("row-invite")));
         QVERIFY(p.sheetShown(QStringLiteral("signInPromptPanel")));
+        QCOMPARE(p.f.router.location(), QStringLiteral("/login"));
         QVERIFY(p.f.view.click(QStringLiteral("signInPromptButton")));
         QTRY_COMPARE(p.f.router.location(), QStringLiteral("/splash"));
         QVERIFY(p.spy.calls.isEmpty());
@@ -309,6 +324,7 @@ private slots:
         QVERIFY(p.shown(QStringLiteral("signInButton")));
         QCOMPARE(p.f.view.find(QStringLiteral("signInButton"))->property("text").toString(),
                  QStringLiteral("Sign in / Create account"));
+        p.f.router.go(QStringLiteral("/login"));
         QVERIFY(p.f.view.click(QStringLiteral("signInButton")));
         QCOMPARE(p.f.router.location(), QStringLiteral("/splash"));
         p.f.router.go(QStringLiteral("/login"));
@@ -502,7 +518,7 @@ private slots:
     void versionAndSupportRows()
     {
         kavri::test::Gate<QString> version;
-        Screen p(kMe, false, {appVersionProvider.overrideWith([&](state::Ref &) { return version.wait(); })});
+        Screen p(kMe, false, {appVersionProvider.overrideWith([&](state::Ref &) { return version.wait(); })}, false);
         QVERIFY(p.open());
         QCOMPARE(p.row("version")->subtitle(), QStringLiteral("—"));
         QCOMPARE(p.row("version")->title(), QStringLiteral("App version"));

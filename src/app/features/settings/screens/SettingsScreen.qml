@@ -78,11 +78,26 @@ Page {
                 text: screenState.signOutText
                 labelColor: AppContext.theme.error
                 borderColor: AppContext.theme.error
-                mark: Component {
-                    Icon {
-                        name: "logout"
-                        size: 20
-                        color: AppContext.theme.error
+                contentItem: Item {
+                    implicitHeight: 20
+
+                    Row {
+                        anchors.centerIn: parent
+                        spacing: 10
+
+                        Icon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "logout"
+                            size: 20
+                            color: AppContext.theme.error
+                        }
+                        KavriText {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: screenState.signOutText
+                            color: AppContext.theme.error
+                            font.pixelSize: 15
+                            font.weight: Font.DemiBold
+                        }
                     }
                 }
                 onClicked: screenState.signOutOrIn()
@@ -135,7 +150,9 @@ Page {
                         radius: 10
                     }
                 }
-                contentItem: Item {
+                Item {
+                    anchors.fill: parent
+
                     Row {
                         id: deleteRow
                         anchors.centerIn: parent

@@ -7,6 +7,7 @@
 #include "core/providers/settings_providers.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
+#include "core/ui/app_context.h"
 #include "core/ui/message_bars.h"
 #include "core/ui/modals.h"
 #include "features/admin/providers/admin_providers.h"
@@ -129,7 +130,7 @@ SettingsScreenState::SettingsScreenState(QObject *parent) : ui::ScreenState(pare
     const auto tile = [this](SettingsGroup *group, const char *key, const char *icon, QColor accent, bool chevron = true) {
         group->add(new SettingsEntry(QString::fromLatin1(key), QString::fromLatin1(icon), accent, false, chevron, this));
     };
-    const auto toggle = [this](SettingsGroup *group, const char *key, const char *icon, QColor accent) {
+    const auto switchRow = [this](SettingsGroup *group, const char *key, const char *icon, QColor accent) {
         group->add(new SettingsEntry(QString::fromLatin1(key), QString::fromLatin1(icon), accent, true, false, this));
     };
 
@@ -153,10 +154,10 @@ SettingsScreenState::SettingsScreenState(QObject *parent) : ui::ScreenState(pare
     tile(preferences, "location", "location_on", tint::error);
 
     SettingsGroup *notifications = section("notifications");
-    toggle(notifications, "push", "notifications_active", tint::accent);
-    toggle(notifications, "messages", "chat_bubble_outline", tint::blue);
-    toggle(notifications, "priceDrops", "trending_down", tint::success);
-    toggle(notifications, "promotions", "local_offer", tint::warning);
+    switchRow(notifications, "push", "notifications_active", tint::accent);
+    switchRow(notifications, "messages", "chat_bubble_outline", tint::blue);
+    switchRow(notifications, "priceDrops", "trending_down", tint::success);
+    switchRow(notifications, "promotions", "local_offer", tint::warning);
 
     SettingsGroup *privacy = section("privacy");
     tile(privacy, "privacy", "privacy_tip", tint::indigo);
@@ -319,10 +320,10 @@ QString SettingsScreenState::headerLink() const
 
 SettingsEntry *SettingsScreenState::row(const QString &key) const
 {
-    for (QObject *section : m_sections)
-        for (QObject *entry : static_cast<SettingsGroup *>(section)->rows())
-            if (static_cast<SettingsEntry *>(entry)->key() == key)
-                return static_cast<SettingsEntry *>(entry);
+    for (SettingsGroup *section : m_sections)
+        for (SettingsEntry *entry : section->rows())
+            if (entry->key() == key)
+                return entry;
     return nullptr;
 }
 
@@ -381,8 +382,7 @@ void SettingsScreenState::refresh()
 
     const auto admin = container.read(admin::isAdminProvider);
     const bool isAdmin = !admin.isLoading() && !admin.hasError() && admin.valueOr(false);
-    for (QObject *object : m_sections) {
-        auto *section = static_cast<SettingsGroup *>(object);
+    for (SettingsGroup *section : m_sections) {
         if (section->key() == QLatin1String("admin"))
             section->update(QStringLiteral("Admin"), isAdmin);
         else

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QQmlListProperty>
 #include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -88,14 +89,15 @@ class SettingsGroup : public QObject
     Q_PROPERTY(QString key READ key CONSTANT)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
-    Q_PROPERTY(QList<QObject *> rows READ rows CONSTANT)
+    Q_PROPERTY(QQmlListProperty<kavri::settings::SettingsEntry> rows READ rowList CONSTANT)
 public:
     SettingsGroup(QString key, QObject *parent) : QObject(parent), m_key(std::move(key)) {}
 
     const QString &key() const { return m_key; }
     const QString &title() const { return m_title; }
     bool shown() const { return m_shown; }
-    QList<QObject *> rows() const { return m_rows; }
+    const QList<SettingsEntry *> &rows() const { return m_rows; }
+    QQmlListProperty<SettingsEntry> rowList() { return QQmlListProperty<SettingsEntry>(this, &m_rows); }
 
     SettingsEntry *add(SettingsEntry *row)
     {
@@ -111,7 +113,7 @@ private:
     QString m_key;
     QString m_title;
     bool m_shown = true;
-    QList<QObject *> m_rows;
+    QList<SettingsEntry *> m_rows;
 };
 
 // The settings page: a header with the user, the sections Account, Preferences, Notifications,
@@ -127,7 +129,7 @@ class SettingsScreenState : public kavri::ui::ScreenState
     Q_PROPERTY(QQuickItem *page READ page WRITE setPage NOTIFY pageChanged)
     // The account and support actions (an AccountActions); its invokables are called by name.
     Q_PROPERTY(QObject *actions READ actions WRITE setActions NOTIFY actionsChanged)
-    Q_PROPERTY(QList<QObject *> sections READ sections CONSTANT)
+    Q_PROPERTY(QQmlListProperty<kavri::settings::SettingsGroup> sections READ sectionList CONSTANT)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY viewerChanged)
     Q_PROPERTY(QString title READ title NOTIFY textsChanged)
     Q_PROPERTY(QString signOutText READ signOutText NOTIFY textsChanged)
@@ -152,7 +154,8 @@ public:
     void setPage(QQuickItem *page);
     QObject *actions() const { return m_actions; }
     void setActions(QObject *actions);
-    QList<QObject *> sections() const { return m_sections; }
+    const QList<SettingsGroup *> &sections() const { return m_sections; }
+    QQmlListProperty<SettingsGroup> sectionList() { return QQmlListProperty<SettingsGroup>(this, &m_sections); }
     bool signedIn() const { return m_signedIn; }
     QString title() const { return translated(QStringLiteral("settings.title")); }
     QString signOutText() const { return translated(QStringLiteral("settings.signout")); }
@@ -198,7 +201,7 @@ private:
 
     QPointer<QQuickItem> m_page;
     QPointer<QObject> m_actions;
-    QList<QObject *> m_sections;
+    QList<SettingsGroup *> m_sections;
     bool m_signedIn = false;
     state::ProviderSubscription m_user;
     state::ProviderSubscription m_profile;

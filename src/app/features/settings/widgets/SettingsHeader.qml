@@ -26,7 +26,8 @@ AbstractButton {
             radius: AppContext.theme.cardRadius + 3
         }
     }
-    contentItem: Item {
+    Item {
+        anchors.fill: parent
         Rectangle {
             id: avatar
             anchors.left: parent.left

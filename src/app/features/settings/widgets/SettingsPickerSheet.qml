@@ -41,7 +41,8 @@ ModalSheet {
             checked: choice.modelData.value === sheet.selected
             onClicked: sheet.answer(choice.modelData.value)
             contentItem: Column {
-                leftPadding: choice.indicator.width + choice.spacing
+                leftPadding: choice.mirrored ? 0 : choice.indicator.width + choice.spacing
+                rightPadding: choice.mirrored ? choice.indicator.width + choice.spacing : 0
 
                 KavriText {
                     text: choice.modelData.title

@@ -54,7 +54,7 @@ Item {
             width: texts.width
             text: label.entry.subtitle
             color: AppContext.theme.mutedText
-            font.pixelSize: 12.5
+            font.pixelSize: 13
             maximumLineCount: 1
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignLeft

@@ -66,7 +66,7 @@ Column {
                         width: cell.width
                         entry: cell.modelData
                         onTapped: section.tapped(cell.modelData.key)
-                        onToggled: value => section.toggled(cell.modelData.key, value)
+                        onSwitched: value => section.toggled(cell.modelData.key, value)
                     }
                 }
             }

@@ -11,7 +11,7 @@ AbstractButton {
 
     required property SettingsEntry entry
     signal tapped()
-    signal toggled(bool value)
+    signal switched(bool value)
 
     objectName: "row-" + tile.entry.key
     implicitHeight: label.implicitHeight
@@ -23,7 +23,7 @@ AbstractButton {
         if (tile.entry.locked)
             tile.tapped();
         else if (tile.entry.enabled)
-            tile.toggled(!tile.entry.value);
+            tile.switched(!tile.entry.value);
     }
 
     background: Rectangle {
@@ -34,7 +34,8 @@ AbstractButton {
             radius: 8
         }
     }
-    contentItem: Item {
+    Item {
+        anchors.fill: parent
         opacity: tile.entry.dimmed ? 0.5 : 1
 
         SettingsRowLabel {
@@ -73,7 +74,7 @@ AbstractButton {
                     const wanted = toggle.checked;
                     // The switch shows what is stored, never its own click.
                     toggle.checked = Qt.binding(() => tile.entry.value);
-                    tile.toggled(wanted);
+                    tile.switched(wanted);
                 }
             }
         }

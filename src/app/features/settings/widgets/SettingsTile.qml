@@ -27,7 +27,8 @@ AbstractButton {
             radius: 8
         }
     }
-    contentItem: Item {
+    Item {
+        anchors.fill: parent
         SettingsRowLabel {
             id: label
             anchors.left: parent.left
