@@ -94,13 +94,19 @@ AbstractButton {
                 horizontalAlignment: Text.AlignLeft
             }
         }
-        Icon {
+        Item {
             id: chevron
             anchors.right: parent.right
             anchors.rightMargin: 14
             anchors.verticalCenter: parent.verticalCenter
-            name: AppContext.rightToLeft ? "chevron_left" : "chevron_right"
-            color: AppContext.theme.mutedText
+            width: 24
+            height: 24
+
+            Icon {
+                anchors.centerIn: parent
+                name: AppContext.rightToLeft ? "chevron_left" : "chevron_right"
+                color: AppContext.theme.mutedText
+            }
         }
     }
 }

@@ -36,16 +36,23 @@ AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             entry: tile.entry
         }
-        Icon {
+        // Icons keep their drawing right to left, so the end slot is an item that mirrors.
+        Item {
             id: end
-            objectName: "rowEnd-" + tile.entry.key
             anchors.right: parent.right
             anchors.rightMargin: 14
             anchors.verticalCenter: parent.verticalCenter
-            visible: tile.entry.locked || tile.entry.chevron
-            name: tile.entry.locked ? "lock" : AppContext.rightToLeft ? "chevron_left" : "chevron_right"
-            size: tile.entry.locked ? 18 : 22
-            color: AppContext.theme.mutedText
+            width: 22
+            height: 22
+
+            Icon {
+                objectName: "rowEnd-" + tile.entry.key
+                anchors.centerIn: parent
+                visible: tile.entry.locked || tile.entry.chevron
+                name: tile.entry.locked ? "lock" : AppContext.rightToLeft ? "chevron_left" : "chevron_right"
+                size: tile.entry.locked ? 18 : 22
+                color: AppContext.theme.mutedText
+            }
         }
     }
 }
