@@ -864,6 +864,13 @@ QCoro::Task<void> settingsScenes(const QString &folder)
     router.push(QStringLiteral("/settings"));
     co_await settle(1200ms);
     shoot(folder, QStringLiteral("settings-light"));
+    // The lower sections and the buttons, scrolled into view.
+    if (auto *scroller = window->engineView()->rootItem()->findChild<QQuickItem *>(QStringLiteral("settingsScroller"))) {
+        scroller->setProperty("contentY", scroller->property("contentHeight").toReal() - scroller->height());
+        co_await settle(300ms);
+        shoot(folder, QStringLiteral("settings-light-end"));
+        scroller->setProperty("contentY", 0);
+    }
     co_await shootIn(folder, QStringLiteral("settings-dark"), Look::dark);
     co_await shootIn(folder, QStringLiteral("settings-arabic"), Look::arabic);
     router.go(QStringLiteral("/home"));
@@ -873,6 +880,8 @@ QCoro::Task<void> settingsScenes(const QString &folder)
 QCoro::Task<void> settingsVisitorScene(const QString &folder)
 {
     auto &router = kavri::router::appRouter();
+    co_await kavri::app::rootContainer().read(kavri::authProvider.notifier).signOut();
+    kavri::guestMode = true;
     router.go(QStringLiteral("/profile"));
     router.push(QStringLiteral("/settings"));
     co_await settle(1000ms);
