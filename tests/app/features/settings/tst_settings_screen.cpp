@@ -333,7 +333,8 @@ private slots:
         QVERIFY(p.spy.calls.isEmpty());
     }
 
-    // The header: signed in the profile's name (or "KAVRI User" while there is none), the e-mail
+    // The header: signed in the profile's name (or "KAVRI User" while there is none or its load
+    // failed), the e-mail
     // (no line without one) and the avatar's letter; a visitor "Guest" and the hints.
     void headerTexts()
     {
@@ -344,6 +345,18 @@ private slots:
             QCOMPARE(p.f.view.textOf(QStringLiteral("headerSubtitle")), QStringLiteral("Sign in to manage your shop"));
             QCOMPARE(p.f.view.textOf(QStringLiteral("headerLink")), QStringLiteral("Sign in / Create account"));
             QCOMPARE(p.f.view.textOf(QStringLiteral("headerLetter")), QStringLiteral("G"));
+        }
+        {
+            // A failed profile load: the fallback name with the e-mail.
+            Screen p(kMe, false, {profile::myProfileProvider.overrideWith(
+                                     [](state::Ref &) -> QCoro::Task<std::optional<data::Profile>> {
+                                         throw std::runtime_error("profiles are resting");
+                                         co_return std::nullopt;
+                                     })});
+            QVERIFY(p.open());
+            QTRY_VERIFY(p.f.container.read(profile::myProfileProvider).hasError());
+            QCOMPARE(p.f.view.textOf(QStringLiteral("headerName")), QStringLiteral("KAVRI User"));
+            QCOMPARE(p.f.view.textOf(QStringLiteral("headerSubtitle")), QStringLiteral("ana@example.com"));
         }
         kavri::test::Gate<std::optional<data::Profile>> profile;
         Screen p(kMe, false, {profile::myProfileProvider.overrideWith([&](state::Ref &) { return profile.wait(); })});
