@@ -85,6 +85,7 @@ const Screen screens[] = {
     {"inbox, chats", "/messages", Session::signedIn, "conversationTile"},
     {"profile tab", "/profile", Session::signedIn, "profileGrid"},
     {"orders & bookings", "/orders", Session::signedIn, "ordersScreen"},
+    {"settings", "/settings", Session::signedIn, "settingsHeader"},
 };
 
 // Open to both signed-in and signed-out visitors, and asks the backend nothing.

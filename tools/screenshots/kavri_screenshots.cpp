@@ -921,6 +921,27 @@ QCoro::Task<void> accountScenes(const QString &folder, const QString &email, con
     co_await settle(300ms);
 }
 
+// The settings page of the signed-in user in light, dark and Arabic; then as a visitor.
+QCoro::Task<void> settingsScenes(const QString &folder)
+{
+    auto &router = kavri::router::appRouter();
+    router.go(QStringLiteral("/profile"));
+    router.push(QStringLiteral("/settings"));
+    co_await settle(1200ms);
+    shoot(folder, QStringLiteral("settings-light"));
+    // The lower sections and the buttons, scrolled into view.
+    if (auto *scroller = window->engineView()->rootItem()->findChild<QQuickItem *>(QStringLiteral("settingsScroller"))) {
+        scroller->setProperty("contentY", scroller->property("contentHeight").toReal() - scroller->height());
+        co_await settle(300ms);
+        shoot(folder, QStringLiteral("settings-light-end"));
+        scroller->setProperty("contentY", 0);
+    }
+    co_await shootIn(folder, QStringLiteral("settings-dark"), Look::dark);
+    co_await shootIn(folder, QStringLiteral("settings-arabic"), Look::arabic);
+    router.go(QStringLiteral("/home"));
+    co_await settle(300ms);
+}
+
 // The verification page of one demo user: David's refused request (the form with its note),
 // Esther's request under review, Amina's badge.
 QCoro::Task<void> shootVerification(const QString &folder, QString email, QString password, QString scene)
@@ -947,6 +968,19 @@ QCoro::Task<void> verificationScenes(const QString &folder)
     co_await shootVerification(folder, QStringLiteral("david@kavri.local"), QStringLiteral("david-demo-2026"),
                                QStringLiteral("verify-form"));
     kavri::router::appRouter().go(QStringLiteral("/home"));
+    co_await settle(300ms);
+}
+
+QCoro::Task<void> settingsVisitorScene(const QString &folder)
+{
+    auto &router = kavri::router::appRouter();
+    co_await kavri::app::rootContainer().read(kavri::authProvider.notifier).signOut();
+    kavri::guestMode = true;
+    router.go(QStringLiteral("/profile"));
+    router.push(QStringLiteral("/settings"));
+    co_await settle(1000ms);
+    shoot(folder, QStringLiteral("settings-visitor"));
+    router.go(QStringLiteral("/home"));
     co_await settle(300ms);
 }
 
@@ -1066,6 +1100,7 @@ QCoro::Task<void> run(Options options)
     co_await profileScenes(folder);
     co_await accountScenes(folder, options.email, options.password);
     co_await verificationScenes(folder);
+    co_await settingsScenes(folder);
 
     // A guest on a listing: the order and message buttons, no review button.
     co_await container.read(kavri::authProvider.notifier).signOut();
@@ -1075,6 +1110,7 @@ QCoro::Task<void> run(Options options)
     co_await settle(2000ms);
     shoot(folder, QStringLiteral("listing-guest"));
     co_await hubScenes(folder);
+    co_await settingsVisitorScene(folder);
     QCoreApplication::exit(failures == 0 ? 0 : 1);
 }
 

@@ -47,6 +47,7 @@ const QHash<QString, QUrl> &views()
         {QStringLiteral("EditProfilePage"), moduleFile("features/profile/screens/EditProfilePage.qml")},
         {QStringLiteral("OrdersScreen"), moduleFile("features/orders/screens/OrdersScreen.qml")},
         {QStringLiteral("GetVerifiedScreen"), moduleFile("features/verification/screens/GetVerifiedScreen.qml")},
+        {QStringLiteral("SettingsScreen"), moduleFile("features/settings/screens/SettingsScreen.qml")},
     };
     return table;
 }
