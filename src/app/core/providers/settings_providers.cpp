@@ -69,43 +69,38 @@ NotificationPrefs NotificationPrefsNotifier::build()
                              store->getBool(PriceDropsKey).value_or(true));
 }
 
-// The setters drop the task of save(): a QCoro task starts at once and, once its handle is gone,
-// runs on to its end and frees itself, so the write still reaches the store.
+// The setters hand back the task of save(): a QCoro task starts at once and, when its handle is
+// dropped, runs on to its end and frees itself, so the write still reaches the store.
 
-void NotificationPrefsNotifier::setPush(bool value)
+QCoro::Task<void> NotificationPrefsNotifier::setPush(bool value)
 {
     setState(state().copyWith({.push = value}));
-    save(PushKey, value);
+    return save(PushKey, value);
 }
 
-void NotificationPrefsNotifier::setMessages(bool value)
+QCoro::Task<void> NotificationPrefsNotifier::setMessages(bool value)
 {
     setState(state().copyWith({.messages = value}));
-    save(MessagesKey, value);
+    return save(MessagesKey, value);
 }
 
-void NotificationPrefsNotifier::setPromotions(bool value)
+QCoro::Task<void> NotificationPrefsNotifier::setPromotions(bool value)
 {
     setState(state().copyWith({.promotions = value}));
-    save(PromotionsKey, value);
+    return save(PromotionsKey, value);
 }
 
-void NotificationPrefsNotifier::setPriceDrops(bool value)
+QCoro::Task<void> NotificationPrefsNotifier::setPriceDrops(bool value)
 {
     setState(state().copyWith({.priceDrops = value}));
-    save(PriceDropsKey, value);
+    return save(PriceDropsKey, value);
 }
 
 QCoro::Task<void> NotificationPrefsNotifier::save(QString key, bool value)
 {
-    // Nobody waits for this write: its failure goes nowhere, and after the first suspension
-    // nothing of the notifier is touched (the frame holds the store).
-    try {
-        const std::shared_ptr<platform::PreferencesStore> store = ref().read(sharedPreferencesProvider);
-        co_await store->setBool(key, value);
-    } catch (...) {
-        qCWarning(lcState) << "a notification setting could not be saved:" << currentFailureText();
-    }
+    // After the first suspension nothing of the notifier is touched (the frame holds the store).
+    const std::shared_ptr<platform::PreferencesStore> store = ref().read(sharedPreferencesProvider);
+    co_await store->setBool(key, value);
 }
 
 // ---- region -----------------------------------------------------------------------------------

@@ -107,11 +107,12 @@ class NotificationPrefsNotifier : public state::Notifier<NotificationPrefs>
 {
 public:
     NotificationPrefs build() override;
-    // Each returns at once; the write runs on by itself and its failure is dropped.
-    void setPush(bool value);
-    void setMessages(bool value);
-    void setPromotions(bool value);
-    void setPriceDrops(bool value);
+    // Each changes the state at once. The write runs on by itself when nobody awaits it; awaited,
+    // it fails with the store's failure.
+    QCoro::Task<void> setPush(bool value);
+    QCoro::Task<void> setMessages(bool value);
+    QCoro::Task<void> setPromotions(bool value);
+    QCoro::Task<void> setPriceDrops(bool value);
 
 private:
     QCoro::Task<void> save(QString key, bool value);

@@ -227,7 +227,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(NotificationPrefs, expected);
         Settings s;
-        setter(s.container->read(notificationPrefsProvider.notifier), false);
+        (void)setter(s.container->read(notificationPrefsProvider.notifier), false);
         QCOMPARE(s.container->read(notificationPrefsProvider), expected);
 
         // Nobody awaits the write; it still reaches the platform.
@@ -241,18 +241,18 @@ private slots:
     void notificationWriteOutlivesTheContainer()
     {
         Settings s;
-        s.container->read(notificationPrefsProvider.notifier).setMessages(false);
+        (void)s.container->read(notificationPrefsProvider.notifier).setMessages(false);
         s.container.reset();
         s.store.reset();
         QTRY_COMPARE(s.platform.preferences().value("notif_messages"), QVariant(false));
     }
 
-    void failedNotificationWriteIsSwallowed()
+    void failedNotificationWriteIsDroppedWhenNobodyWaits()
     {
         Settings s;
         s.platform.failCalls(kavri::channels::SharedPreferences, "setBool", "write-failed", "disk full");
         auto &notifier = s.container->read(notificationPrefsProvider.notifier);
-        notifier.setPromotions(false);
+        (void)notifier.setPromotions(false);
         QTRY_COMPARE(s.writes().size(), 1);
         QCOMPARE(s.container->read(notificationPrefsProvider), NotificationPrefs(true, true, false, true));
         QVERIFY(s.platform.preferences().isEmpty());
@@ -286,6 +286,9 @@ private slots:
         QTest::newRow("currency") << "setString"
                                   << Change([](ProviderContainer &c) { return c.read(regionPrefsProvider.notifier).setCurrency("EUR"); })
                                   << Check([](ProviderContainer &c) { return c.read(regionPrefsProvider) == RegionPrefs("English", "EUR"); });
+        QTest::newRow("notification switch") << "setBool"
+                                             << Change([](ProviderContainer &c) { return c.read(notificationPrefsProvider.notifier).setMessages(false); })
+                                             << Check([](ProviderContainer &c) { return !c.read(notificationPrefsProvider).messages(); });
         QTest::newRow("hide revenue") << "setBool"
                                       << Change([](ProviderContainer &c) { return c.read(hideRevenueProvider.notifier).toggle(); })
                                       << Check([](ProviderContainer &c) { return c.read(hideRevenueProvider); });

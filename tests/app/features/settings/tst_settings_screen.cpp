@@ -142,7 +142,7 @@ struct Screen
     void closeSheets()
     {
         QTest::keyClick(f.view.window(), Qt::Key_Escape);
-        QTest::qWaitFor([&] { return !shown(QStringLiteral("sheetPanel")) && !shown(QStringLiteral("pickerPanel"))
+        (void)QTest::qWaitFor([&] { return !shown(QStringLiteral("sheetPanel")) && !shown(QStringLiteral("pickerPanel"))
                                      && !shown(QStringLiteral("signInPromptPanel"))
                                      && !shown(QStringLiteral("comingSoonPanel")); }, 3000);
     }
@@ -475,7 +475,7 @@ private slots:
         Screen p;
         QVERIFY(p.open());
         auto &prefs = p.f.container.read(notificationPrefsProvider.notifier);
-        prefs.setPriceDrops(false);
+        (void)prefs.setPriceDrops(false);
         p.f.view.settle(20);
         QCOMPARE(p.row("priceDrops")->value(), false);
         QCOMPARE(p.row("messages")->value(), true);
@@ -600,6 +600,19 @@ private slots:
         QVERIFY(p.bar().contains(QStringLiteral("disk full")));
         QCOMPARE(p.barColour(), QColor::fromRgb(theme::palette::error));
         QVERIFY(p.shown(QStringLiteral("settingsScroller")));
+    }
+
+    void failingSwitchWriteShowsMessage()
+    {
+        Screen p;
+        QVERIFY(p.open());
+        p.f.platform.failCalls(channels::SharedPreferences, QStringLiteral("setBool"), QStringLiteral("io"),
+                               QStringLiteral("disk full"));
+        QVERIFY(p.f.view.click(QStringLiteral("switch-messages")));
+        QTRY_VERIFY(p.bar().startsWith(QStringLiteral("Could not save setting: ")));
+        QVERIFY(p.bar().contains(QStringLiteral("disk full")));
+        QCOMPARE(p.barColour(), QColor::fromRgb(theme::palette::error));
+        QVERIFY(!p.f.container.read(notificationPrefsProvider).messages());
     }
 
     // A first opening reads the profile and the administrator flag; none when both already hold

@@ -478,18 +478,14 @@ void SettingsScreenState::toggle(const QString &key, bool value)
     if (!entry->enabled())
         return;
     auto &prefs = container().read(notificationPrefsProvider.notifier);
-    try {
-        if (key == QLatin1String("push"))
-            prefs.setPush(value);
-        else if (key == QLatin1String("messages"))
-            prefs.setMessages(value);
-        else if (key == QLatin1String("priceDrops"))
-            prefs.setPriceDrops(value);
-        else if (key == QLatin1String("promotions"))
-            prefs.setPromotions(value);
-    } catch (...) {
-        messages().show(ui::MessageBar::failure(QStringLiteral("Could not save setting: ") + currentFailureText()));
-    }
+    if (key == QLatin1String("push"))
+        launch(store(settle(prefs.setPush(value))));
+    else if (key == QLatin1String("messages"))
+        launch(store(settle(prefs.setMessages(value))));
+    else if (key == QLatin1String("priceDrops"))
+        launch(store(settle(prefs.setPriceDrops(value))));
+    else if (key == QLatin1String("promotions"))
+        launch(store(settle(prefs.setPromotions(value))));
     // A switch the notifier left as it was shows its stored value again.
     refresh();
 }
