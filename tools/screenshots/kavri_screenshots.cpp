@@ -856,6 +856,31 @@ QCoro::Task<void> ordersScenes(const QString &folder)
     co_await settle(300ms);
 }
 
+// A demo seller's public page as David (who follows her), in the dark theme, with its menu and its
+// report and block dialog.
+QCoro::Task<void> sellerScenes(const QString &folder)
+{
+    auto &router = kavri::router::appRouter();
+    router.go(QStringLiteral("/home"));
+    router.push(QStringLiteral("/seller/00000000-0000-4000-8000-000000000002"));
+    co_await settle(2000ms);
+    shoot(folder, QStringLiteral("seller-page"));
+    co_await shootIn(folder, QStringLiteral("seller-page-dark"), Look::dark);
+    QObject *root = window->engineView()->rootItem();
+    if (QObject *button = root->findChild<QObject *>(QStringLiteral("profileActionsButton")))
+        QMetaObject::invokeMethod(button, "clicked");
+    co_await settle(600ms);
+    shoot(folder, QStringLiteral("seller-page-menu"));
+    if (QObject *entry = root->findChild<QObject *>(QStringLiteral("reportOrBlockEntry")))
+        QMetaObject::invokeMethod(entry, "triggered");
+    co_await settle(900ms);
+    shoot(folder, QStringLiteral("seller-page-report-block"));
+    closeModal(QStringLiteral("reportBlockPopup"));
+    co_await settle(400ms);
+    router.go(QStringLiteral("/home"));
+    co_await settle(300ms);
+}
+
 QCoro::Task<void> run(Options options)
 {
     // The entry point has run; the view tree follows once the backend client and settings are ready.
@@ -970,6 +995,7 @@ QCoro::Task<void> run(Options options)
     co_await settle(1000ms);
     shoot(folder, QStringLiteral("intelligence-admins-only"));
     co_await profileScenes(folder);
+    co_await sellerScenes(folder);
 
     // A guest on a listing: the order and message buttons, no review button.
     co_await container.read(kavri::authProvider.notifier).signOut();

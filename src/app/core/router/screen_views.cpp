@@ -46,6 +46,7 @@ const QHash<QString, QUrl> &views()
         {QStringLiteral("ProfileScreen"), moduleFile("features/profile/screens/ProfileScreen.qml")},
         {QStringLiteral("EditProfilePage"), moduleFile("features/profile/screens/EditProfilePage.qml")},
         {QStringLiteral("OrdersScreen"), moduleFile("features/orders/screens/OrdersScreen.qml")},
+        {QStringLiteral("PublicProfileScreen"), moduleFile("features/profile/screens/PublicProfileScreen.qml")},
     };
     return table;
 }
