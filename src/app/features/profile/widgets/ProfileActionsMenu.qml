@@ -20,6 +20,11 @@ Item {
         userId: root.userId
     }
 
+    component EntryPart: KavriText {
+        anchors.verticalCenter: parent?.verticalCenter
+        font.pixelSize: 15
+    }
+
     IconButton {
         id: button
         objectName: "profileActionsButton"
@@ -40,10 +45,22 @@ Item {
             id: reportEntry
             objectName: "reportOrBlockEntry"
             text: "🚩 Report or ⛔ Block…"
-            contentItem: KavriText {
-                text: reportEntry.text
-                font: reportEntry.font
-                verticalAlignment: Text.AlignVCenter
+            // The signs in the colour font: the text fonts would draw the no-entry sign in black.
+            contentItem: Row {
+                EntryPart {
+                    text: "🚩"
+                    font.family: "Noto Color Emoji"
+                }
+                EntryPart {
+                    text: " Report or "
+                }
+                EntryPart {
+                    text: "⛔"
+                    font.family: "Noto Color Emoji"
+                }
+                EntryPart {
+                    text: " Block…"
+                }
             }
             onTriggered: menuState.choose("report", root.page)
         }
