@@ -2,7 +2,7 @@
 // demo data, and only reads here) sees Amina's page as the demo data made it, with the exact reads it
 // sends. A freshly signed-up user follows and unfollows her (the follows row comes and goes, the count
 // follows on the next load, Amina gets a notification), reports her and blocks and unblocks her from
-// the dialog. What the test writes is removed again.
+// the dialog (a second report is refused as a duplicate). What the test writes is removed again.
 
 #include "core/backend/backend_client.h"
 #include "core/ui/message_bars.h"
@@ -248,6 +248,12 @@ private slots:
         QCOMPARE(reports.size(), 1u);
         QCOMPARE(reports[0]["target_type"].get<QString>(), QStringLiteral("user"));
         QCOMPARE(reports[0]["target_id"].get<QString>(), kAmina);
+        // The same report again is refused by the backend as a duplicate.
+        QVERIFY(fresh.f.view.click(QStringLiteral("reportButton")));
+        QVERIFY(QTest::qWaitFor([&] { return fresh.f.view.find(QStringLiteral("sendReportButton")) != nullptr; }, Wait));
+        fresh.f.view.settle(350);
+        QVERIFY(fresh.f.view.click(QStringLiteral("sendReportButton")));
+        QCOMPARE(fresh.message(), QStringLiteral("You already reported this — our team is on it."));
 
         // Block and unblock.
         QVERIFY(fresh.f.view.click(QStringLiteral("blockButton")));
