@@ -62,6 +62,8 @@ void prepareUiLayer(QQmlEngine *engine)
     QFont font(QStringLiteral("Inter"));
     font.setPixelSize(14);
     QGuiApplication::setFont(font);
+    // Emoji that a monochrome symbol font also covers would otherwise be drawn in black and white.
+    QFont::insertSubstitution(QStringLiteral("Inter"), QStringLiteral("Noto Color Emoji"));
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     // Pictures fetched by views are kept on disk between runs.
     ui::CachingNetworkFactory::install(engine);

@@ -101,6 +101,10 @@ private slots:
         QVERIFY(open >= 2);
         const qint64 products = countOf(*f.client, QStringLiteral("products"));
         const qint64 users = countOf(*f.client, QStringLiteral("profiles"));
+        // The user counter leaves out accounts whose deletion was asked for (other programs delete some).
+        backend::QueryBuilder activeQuery = f.client->from(QStringLiteral("profiles"));
+        activeQuery.is(QStringLiteral("deleted_at"), nullptr);
+        const qint64 activeUsers = runTask(activeQuery.count());
         const qint64 calls = countOf(*f.client, QStringLiteral("ai_usage"));
         const Json report = newest(*f.client, QStringLiteral("market_reports"), QStringLiteral("created_at"));
         QVERIFY(f.counter->waitIdle());
@@ -120,7 +124,7 @@ private slots:
                          "POST rpc/kavri_admin_user_stats"}));
         QCOMPARE(f.view.textOf(QStringLiteral("productsStatValue")), QString::number(products));
         QCOMPARE(f.view.textOf(QStringLiteral("usersStatValue")), QString::number(users));
-        QCOMPARE(f.view.textOf(QStringLiteral("counterValue0")), QString::number(users));
+        QCOMPARE(f.view.textOf(QStringLiteral("counterValue0")), QString::number(activeUsers));
         // The demo's ten usage rows: 10,015 tokens at two millionths of a dollar each.
         QCOMPARE(calls, 10);
         QCOMPARE(f.view.textOf(QStringLiteral("callsStatValue")), QStringLiteral("10"));

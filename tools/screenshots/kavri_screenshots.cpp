@@ -37,6 +37,8 @@
 #include "data/repositories/storage_repository.h"
 #include "features/orders/screens/orders_screen_state.h"
 #include "features/profile/providers/my_profile_provider.h"
+#include "core/services/account_switcher.h"
+#include "features/settings/account_actions.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -881,6 +883,69 @@ QCoro::Task<void> sellerScenes(const QString &folder)
     co_await settle(300ms);
 }
 
+// A modal the scenes opened over `page`, closed again.
+void closeModal(QQuickItem *page, const char *name)
+{
+    if (QObject *modal = page->findChild<QObject *>(QString::fromLatin1(name)))
+        QMetaObject::invokeMethod(modal, "close");
+}
+
+// The settings page's account actions, opened over it: the switcher with two remembered demo
+// accounts, the referral sheet, the help sheet and the about dialog with its licence list.
+QCoro::Task<void> accountScenes(const QString &folder, const QString &email, const QString &password)
+{
+    auto &container = kavri::app::rootContainer();
+    auto &router = kavri::router::appRouter();
+    auto &auth = container.read(kavri::authProvider.notifier);
+    // Amina remembered on this device before the demo user signs in again.
+    co_await auth.signInWithPassword(QStringLiteral("amina@kavri.local"), QStringLiteral("amina-demo-2026"));
+    co_await kavri::AccountSwitcher::rememberCurrent();
+    co_await auth.signInWithPassword(email, password);
+    router.go(QStringLiteral("/home"));
+    router.push(QStringLiteral("/settings"));
+    co_await settle(1200ms);
+    auto *navigator = window->engineView()->rootItem()->findChild<QQuickItem *>(QStringLiteral("rootNavigator"));
+    QQuickItem *page = navigator ? navigator->property("currentItem").value<QQuickItem *>() : nullptr;
+    if (page == nullptr) {
+        std::fprintf(stderr, "account scenes: no settings page\n");
+        ++failures;
+        co_return;
+    }
+    kavri::settings::AccountActions actions;
+    actions.setPage(page);
+
+    actions.showAccountSwitcher();
+    co_await settle(900ms);
+    shoot(folder, QStringLiteral("account-switcher"));
+    closeModal(page, "accountSwitcherSheet");
+    co_await settle(400ms);
+
+    actions.shareReferral();
+    co_await settle(1200ms);
+    shoot(folder, QStringLiteral("referral-sheet"));
+    closeModal(page, "referralSheet");
+    co_await settle(400ms);
+
+    actions.openHelp();
+    co_await settle(900ms);
+    shoot(folder, QStringLiteral("help-sheet"));
+    closeModal(page, "helpSheet");
+    co_await settle(400ms);
+
+    actions.aboutDialog(QString());
+    co_await settle(700ms);
+    shoot(folder, QStringLiteral("about-dialog"));
+    if (QObject *about = page->findChild<QObject *>(QStringLiteral("aboutDialog"))) {
+        about->setProperty("showingLicences", true);
+        co_await settle(300ms);
+        shoot(folder, QStringLiteral("about-licences"));
+    }
+    closeModal(page, "aboutDialog");
+    co_await settle(400ms);
+    router.go(QStringLiteral("/home"));
+    co_await settle(300ms);
+}
+
 QCoro::Task<void> run(Options options)
 {
     // The entry point has run; the view tree follows once the backend client and settings are ready.
@@ -996,6 +1061,7 @@ QCoro::Task<void> run(Options options)
     shoot(folder, QStringLiteral("intelligence-admins-only"));
     co_await profileScenes(folder);
     co_await sellerScenes(folder);
+    co_await accountScenes(folder, options.email, options.password);
 
     // A guest on a listing: the order and message buttons, no review button.
     co_await container.read(kavri::authProvider.notifier).signOut();

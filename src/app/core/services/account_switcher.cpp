@@ -82,7 +82,7 @@ qsizetype remember(QList<Entry> &entries, const Entry &entry)
     return entries.size() - 1;
 }
 
-void forget(QList<Entry> &entries, const QString &id)
+void dropEntries(QList<Entry> &entries, const QString &id)
 {
     entries.removeIf([&id](const Entry &entry) { return entry.value(IdMember).toString() == id; });
 }
@@ -116,6 +116,12 @@ QCoro::Task<std::optional<QString>> AccountSwitcher::switchTo(Entry entry)
 {
     Stores stores = Stores::program();
     co_return co_await switchTo(std::move(entry), std::move(stores));
+}
+
+QCoro::Task<void> AccountSwitcher::forget(QString id)
+{
+    Stores stores = Stores::program();
+    co_await forget(std::move(id), std::move(stores));
 }
 
 QCoro::Task<QList<AccountSwitcher::Entry>> AccountSwitcher::load(Stores stores)
@@ -177,10 +183,22 @@ QCoro::Task<std::optional<QString>> AccountSwitcher::switchTo(Entry entry, Store
         co_return std::nullopt;
 
     QList<Entry> entries = co_await load(stores);
-    forget(entries, id);
+    dropEntries(entries, id);
     co_await stores.secure.remove(tokenKey(id));
     co_await save(entries, stores);
     co_return TokenRefused;
+}
+
+QCoro::Task<void> AccountSwitcher::forget(QString id, Stores stores)
+{
+    // The token goes first: an entry left without one cannot be resumed, a token without an entry
+    // would stay behind unseen.
+    co_await stores.secure.remove(tokenKey(id));
+    QList<Entry> entries = co_await load(stores);
+    const qsizetype before = entries.size();
+    dropEntries(entries, id);
+    if (entries.size() != before)
+        co_await save(entries, stores);
 }
 
 } // namespace kavri

@@ -58,6 +58,11 @@ public:
     static QCoro::Task<std::optional<QString>> switchTo(Entry entry);
     static QCoro::Task<std::optional<QString>> switchTo(Entry entry, Stores stores);
 
+    // Forgets the account `id` (a deleted account): its entry leaves the list and its token the
+    // secure store. An account that is not remembered changes nothing in the list.
+    static QCoro::Task<void> forget(QString id);
+    static QCoro::Task<void> forget(QString id, Stores stores);
+
 private:
     // Writes the first MaxAccounts entries, each as {"id", "email"}.
     static QCoro::Task<void> save(QList<Entry> entries, Stores stores);

@@ -133,6 +133,7 @@ using Script = std::function<void(Device &)>;
 } // namespace
 
 Q_DECLARE_METATYPE(Script)
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 class TestAccountSwitcher : public QObject
 {
@@ -315,7 +316,42 @@ private slots:
         QCOMPARE(device.platform.secrets(), (QHash<QString, QString>{{tokenKey("user-c"), "refresh-c"},
                                                                      {tokenKey("user-a"), "refresh-user-a"}}));
     }
+
+    // A deleted account leaves the list and its token the secure store, signed in or not; the
+    // other accounts keep theirs. An id that is not remembered leaves the list unwritten.
+    void forgettingAnAccount_data()
+    {
+        QTest::addColumn<std::optional<QString>>("signedIn");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QList<Entry>>("left");
+        const QList<Entry> three{entry("user-a", "ana@example.com"), entry("user-b", ""), entry("user-c", "cy@example.com")};
+        QTest::newRow("signed in") << std::optional<QString>(QStringLiteral("user-a")) << "user-b"
+                                   << QList<Entry>{three[0], three[2]};
+        QTest::newRow("signed out") << std::optional<QString>() << "user-a" << QList<Entry>{three[1], three[2]};
+        QTest::newRow("not remembered") << std::optional<QString>() << "user-z" << three;
+    }
+    void forgettingAnAccount()
+    {
+        QFETCH(std::optional<QString>, signedIn);
+        QFETCH(QString, id);
+        QFETCH(QList<Entry>, left);
+        const QList<Entry> three{entry("user-a", "ana@example.com"), entry("user-b", ""), entry("user-c", "cy@example.com")};
+        QHash<QString, QString> secrets = tokensOf(three);
+        secrets.insert(tokenKey("user-z"), "stray");
+        Device device(signedIn, QStringLiteral("ana@example.com"), {{AccountsKey, listText(three)}}, secrets);
+        const int writesBefore = device.storeWrites();
+
+        runTask(AccountSwitcher::forget(id, device.stores()));
+        QCOMPARE(device.storedList(), left);
+        QCOMPARE(runTask(AccountSwitcher::load(device.stores())), left);
+        secrets.remove(tokenKey(id));
+        QCOMPARE(device.platform.secrets(), secrets);
+        // One removal of the token, one write of the list when it changed.
+        QCOMPARE(device.storeWrites() - writesBefore, left == three ? 1 : 2);
+        QCOMPARE(device.backend.fake().requestCount(), 0);
+    }
 };
+
 
 QTEST_GUILESS_MAIN(TestAccountSwitcher)
 #include "tst_account_switcher.moc"

@@ -20,11 +20,6 @@ Item {
         userId: root.userId
     }
 
-    component EntryPart: KavriText {
-        anchors.verticalCenter: parent?.verticalCenter
-        font.pixelSize: 15
-    }
-
     IconButton {
         id: button
         objectName: "profileActionsButton"
@@ -45,22 +40,10 @@ Item {
             id: reportEntry
             objectName: "reportOrBlockEntry"
             text: "🚩 Report or ⛔ Block…"
-            // The signs in the colour font: the text fonts would draw the no-entry sign in black.
-            contentItem: Row {
-                EntryPart {
-                    text: "🚩"
-                    font.family: "Noto Color Emoji"
-                }
-                EntryPart {
-                    text: " Report or "
-                }
-                EntryPart {
-                    text: "⛔"
-                    font.family: "Noto Color Emoji"
-                }
-                EntryPart {
-                    text: " Block…"
-                }
+            contentItem: KavriText {
+                text: reportEntry.text
+                font: reportEntry.font
+                verticalAlignment: Text.AlignVCenter
             }
             onTriggered: menuState.choose("report", root.page)
         }
