@@ -127,8 +127,12 @@ struct ChatOutcome
 QCoro::Task<ChatOutcome> conversationWith(state::ProviderContainer *container, QString otherUserId)
 {
     try {
+        // Named before the wait: g++ 12 may destroy temporaries of a co_await expression twice.
         auto conversation = container->readFuture(messaging::getOrCreateConversationProvider(otherUserId));
-        co_return ChatOutcome{co_await std::move(conversation), QString()};
+        QString id = co_await std::move(conversation);
+        ChatOutcome found;
+        found.conversationId = std::move(id);
+        co_return found;
     } catch (...) {
         const QString text = currentFailureText();
         co_return ChatOutcome{QString(), text.isEmpty() ? QStringLiteral("Unknown error") : text};
