@@ -86,6 +86,7 @@ const Screen screens[] = {
     {"profile tab", "/profile", Session::signedIn, "profileGrid"},
     {"orders & bookings", "/orders", Session::signedIn, "ordersScreen"},
     {"settings", "/settings", Session::signedIn, "settingsHeader"},
+    {"seller page", "/seller/00000000-0000-4000-8000-000000000002", Session::signedIn, "sellerListingTile"},
 };
 
 // Open to both signed-in and signed-out visitors, and asks the backend nothing.

@@ -220,13 +220,14 @@ private slots:
 
     void routeArgumentsReachTheScreen()
     {
-        // A placeholder shows the path and nothing else of the location.
+        // The path's id reaches the seller page as its user id, and nothing else of the location.
         AppFixture f(QStringLiteral("user-1"));
-        f.router.go(QStringLiteral("/seller/u-2"));
+        f.router.go(QStringLiteral("/seller/u-2?from=card"));
         QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
-        QTRY_COMPARE(f.view.textOf(QStringLiteral("placeholderTitle")), QStringLiteral("/seller/u-2"));
+        QTRY_VERIFY(f.view.find(QStringLiteral("publicProfileScreen")));
+        QCOMPARE(f.view.find(QStringLiteral("publicProfileScreen"))->property("userId").toString(), QStringLiteral("u-2"));
         const router::Page page = f.router.top();
-        QCOMPARE(page.viewProperties(), (QVariantMap{{"route", "/seller/u-2"}}));
+        QCOMPARE(page.viewProperties(), (QVariantMap{{"userId", "u-2"}}));
     }
 
     // Opened through the router, the code page has its first box focused, every time: digits typed
@@ -273,7 +274,7 @@ private slots:
     {
         QTest::addColumn<QString>("location");
         QTest::addColumn<QString>("page");
-        QTest::newRow("placeholder") << QStringLiteral("/seller/u-2") << QStringLiteral("placeholderPage");
+        QTest::newRow("seller page") << QStringLiteral("/seller/u-2") << QStringLiteral("publicProfileScreen");
         QTest::newRow("error") << QStringLiteral("/nowhere") << QStringLiteral("routerErrorPage");
         QTest::newRow("sign-in") << QStringLiteral("/login?addAccount=1") << QStringLiteral("simpleLoginScreen");
         QTest::newRow("shell") << QStringLiteral("/home") << QStringLiteral("mainScaffold");
@@ -288,13 +289,13 @@ private slots:
             f.router.go(location);
             QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
             QTRY_VERIFY(f.view.find(page));
-            if (page == QLatin1String("placeholderPage") || page == QLatin1String("routerErrorPage")) {
+            if (page == QLatin1String("publicProfileScreen") || page == QLatin1String("routerErrorPage")) {
                 auto *background = f.view.find(page)->property("background").value<QQuickItem *>();
                 QVERIFY(background);
                 QCOMPARE(colorOf(background), f.context.theme().pageBackground);
             }
             const QList<QQuickItem *> buttons = visibleButtons(f);
-            QVERIFY(page == QLatin1String("placeholderPage") || !buttons.isEmpty());
+            QVERIFY(!buttons.isEmpty());
             for (QQuickItem *button : buttons)
                 QVERIFY2(fontOf(button).capitalization() == QFont::MixedCase, qPrintable(button->objectName()));
         }

@@ -858,6 +858,31 @@ QCoro::Task<void> ordersScenes(const QString &folder)
     co_await settle(300ms);
 }
 
+// A demo seller's public page as David (who follows her), in the dark theme, with its menu and its
+// report and block dialog.
+QCoro::Task<void> sellerScenes(const QString &folder)
+{
+    auto &router = kavri::router::appRouter();
+    router.go(QStringLiteral("/home"));
+    router.push(QStringLiteral("/seller/00000000-0000-4000-8000-000000000002"));
+    co_await settle(2000ms);
+    shoot(folder, QStringLiteral("seller-page"));
+    co_await shootIn(folder, QStringLiteral("seller-page-dark"), Look::dark);
+    QObject *root = window->engineView()->rootItem();
+    if (QObject *button = root->findChild<QObject *>(QStringLiteral("profileActionsButton")))
+        QMetaObject::invokeMethod(button, "clicked");
+    co_await settle(600ms);
+    shoot(folder, QStringLiteral("seller-page-menu"));
+    if (QObject *entry = root->findChild<QObject *>(QStringLiteral("reportOrBlockEntry")))
+        QMetaObject::invokeMethod(entry, "triggered");
+    co_await settle(900ms);
+    shoot(folder, QStringLiteral("seller-page-report-block"));
+    closeModal(QStringLiteral("reportBlockPopup"));
+    co_await settle(400ms);
+    router.go(QStringLiteral("/home"));
+    co_await settle(300ms);
+}
+
 // A modal the scenes opened over `page`, closed again.
 void closeModal(QQuickItem *page, const char *name)
 {
@@ -1098,6 +1123,7 @@ QCoro::Task<void> run(Options options)
     co_await settle(1000ms);
     shoot(folder, QStringLiteral("intelligence-admins-only"));
     co_await profileScenes(folder);
+    co_await sellerScenes(folder);
     co_await accountScenes(folder, options.email, options.password);
     co_await verificationScenes(folder);
     co_await settingsScenes(folder);

@@ -48,6 +48,7 @@ const QHash<QString, QUrl> &views()
         {QStringLiteral("OrdersScreen"), moduleFile("features/orders/screens/OrdersScreen.qml")},
         {QStringLiteral("GetVerifiedScreen"), moduleFile("features/verification/screens/GetVerifiedScreen.qml")},
         {QStringLiteral("SettingsScreen"), moduleFile("features/settings/screens/SettingsScreen.qml")},
+        {QStringLiteral("PublicProfileScreen"), moduleFile("features/profile/screens/PublicProfileScreen.qml")},
     };
     return table;
 }

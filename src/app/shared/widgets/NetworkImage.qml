@@ -15,6 +15,8 @@ Item {
     property bool cover: true
     property bool avatar: false
     property int timeout: 30000
+    // False: asked from the network each time, never kept on disk.
+    property bool cached: true
     readonly property int status: picture.status
 
     RemoteImage {
@@ -26,6 +28,7 @@ Item {
         topCornersOnly: image.topCornersOnly
         cover: image.cover
         timeout: image.timeout
+        cached: image.cached
     }
 
     // The slots round the same corners: with the top ones only, the lower rounding is clipped off.

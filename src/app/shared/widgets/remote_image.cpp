@@ -97,6 +97,14 @@ void RemoteImage::setTimeout(int milliseconds)
     emit timeoutChanged();
 }
 
+void RemoteImage::setCached(bool cached)
+{
+    if (cached == m_cached)
+        return;
+    m_cached = cached;
+    emit cachedChanged();
+}
+
 void RemoteImage::componentComplete()
 {
     QQuickPaintedItem::componentComplete();
@@ -157,7 +165,9 @@ void RemoteImage::startLoad()
     if (m_image.isNull())
         setStatus(Loading);
     QNetworkRequest request(m_source);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         m_cached ? QNetworkRequest::PreferCache : QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, m_cached);
     // A redirect may not lead off http(s) either.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     QNetworkReply *reply = engine->networkAccessManager()->get(request);

@@ -24,6 +24,8 @@ class RemoteImage : public QQuickPaintedItem
     Q_PROPERTY(bool cover READ cover WRITE setCover NOTIFY shapeChanged)
     // Milliseconds a fetch may take in all before it counts as failed.
     Q_PROPERTY(int timeout READ timeout WRITE setTimeout NOTIFY timeoutChanged)
+    // False: fetched from the network every time and never written to the disk cache.
+    Q_PROPERTY(bool cached READ cached WRITE setCached NOTIFY cachedChanged)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
     Q_PROPERTY(QSize decodedSize READ decodedSize NOTIFY statusChanged)
 public:
@@ -45,6 +47,8 @@ public:
     void setCover(bool cover);
     int timeout() const { return m_timeout; }
     void setTimeout(int milliseconds);
+    bool cached() const { return m_cached; }
+    void setCached(bool cached);
     Status status() const { return m_status; }
     QSize decodedSize() const { return m_image.size(); }
 
@@ -54,6 +58,7 @@ Q_SIGNALS:
     void sourceChanged();
     void shapeChanged();
     void timeoutChanged();
+    void cachedChanged();
     void statusChanged();
 
 protected:
@@ -76,6 +81,7 @@ private:
     bool m_topOnly = false;
     bool m_cover = true;
     int m_timeout = 30000;
+    bool m_cached = true;
     Status m_status = Null;
     QImage m_image;
     QPointer<QNetworkReply> m_reply;

@@ -7,6 +7,7 @@
 #include "support/app_fixture.h"
 
 #include <QBuffer>
+#include <QDirIterator>
 #include <QImage>
 #include <QQuickItem>
 #include <QTcpServer>
@@ -101,6 +102,26 @@ private slots:
         QTRY_VERIFY(f.view.find(QStringLiteral("second")));
         QTRY_COMPARE(statusOf(f.view.find(QStringLiteral("second"))), int(RemoteImage::Ready));
         QCOMPARE(server.requests, 1);
+    }
+
+    // An uncached picture is asked from the network for each view and leaves nothing on disk.
+    void uncachedViewsAskEachTime()
+    {
+        PictureServer server;
+        QTemporaryDir cache;
+        AppFixture f;
+        kavri::ui::CachingNetworkFactory::install(f.view.engine(), cache.path());
+        QByteArray text = twoViews;
+        text.replace("source: root.address", "cached: false; source: root.address");
+        QQuickItem *root = f.view.loadText(text, {{QStringLiteral("address"), QUrl(server.url("/pic.png"))}});
+        QVERIFY(root);
+        QTRY_COMPARE(statusOf(f.view.find(QStringLiteral("first"))), int(RemoteImage::Ready));
+        root->setProperty("second", true);
+        QTRY_VERIFY(f.view.find(QStringLiteral("second")));
+        QTRY_COMPARE(statusOf(f.view.find(QStringLiteral("second"))), int(RemoteImage::Ready));
+        QCOMPARE(server.requests, 2);
+        QDirIterator stored(cache.path(), QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY2(!stored.hasNext(), qPrintable(stored.hasNext() ? stored.next() : QString()));
     }
 
     void failuresShowTheSlotQuietly_data()
