@@ -3,6 +3,7 @@
 
 #include "core/providers/auth_providers.h"
 #include "core/router/app_router.h"
+#include "core/router/route_table.h"
 #include "core/router/screen_views.h"
 #include "data/models/profile.h"
 #include "support/app_fixture.h"
@@ -179,6 +180,12 @@ private slots:
         QCOMPARE(page.onShell(), top.isShell());
         QCOMPARE(f.router->location(), location);
         QCOMPARE(page.error(), QString());
+    }
+
+    void everyRouteOpensItsOwnView()
+    {
+        for (const RouteDefinition &route : routeTable())
+            QVERIFY2(hasOwnView(route.screen), qPrintable(route.screen));
     }
 
     void aScreenWithoutItsViewOpensThePlaceholder()
