@@ -7,6 +7,7 @@
 #include "features/businesses/screens/businesses_screen_state.h"
 #include "support/app_fixture.h"
 #include "support/fake_transport.h"
+#include "support/located_device.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -72,24 +73,7 @@ HttpResponse json(int status, const Json &body)
     return HttpResponse{status, {{"Content-Type", "application/json"}}, QByteArray::fromStdString(body.dump())};
 }
 
-// A device at a scripted position, named by a geocoder that knows the place.
-struct Device
-{
-    engine::PluginRegistry registry;
-    test::InMemoryPlatform platform{registry};
-    std::shared_ptr<FakeTransport> geocoder = std::make_shared<FakeTransport>();
-    std::shared_ptr<services::LocationService> service =
-        std::make_shared<services::LocationService>(geocoder, platform::DeviceLocation(&registry),
-                                                    QUrl(QStringLiteral("https://geocoder.test")));
-    Device()
-    {
-        platform.location().latitude = 0.3476;
-        platform.location().longitude = 32.5825;
-        geocoder->setHandler([](const HttpRequest &) {
-            return json(200, Json{{"address", Json{{"city", "Kampala"}, {"country", "Uganda"}}}});
-        });
-    }
-};
+using Device = test::LocatedDevice;
 
 struct Screen
 {

@@ -16,6 +16,7 @@
 #include "support/app_fixture.h"
 #include "support/auth_answers.h"
 #include "support/fake_transport.h"
+#include "support/located_device.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -57,24 +58,7 @@ public:
     Q_INVOKABLE void aboutDialog(const QString &version) { calls << QStringLiteral("aboutDialog:") + version; }
 };
 
-// A device at a scripted position, named by a geocoder that knows the place.
-struct Device
-{
-    engine::PluginRegistry registry;
-    test::InMemoryPlatform platform{registry};
-    std::shared_ptr<FakeTransport> geocoder = std::make_shared<FakeTransport>();
-    std::shared_ptr<services::LocationService> service =
-        std::make_shared<services::LocationService>(geocoder, platform::DeviceLocation(&registry),
-                                                    QUrl(QStringLiteral("https://geocoder.test")));
-    Device()
-    {
-        platform.location().latitude = 0.3476;
-        platform.location().longitude = 32.5825;
-        geocoder->setHandler([](const HttpRequest &) {
-            return json(200, Json{{"address", Json{{"city", "Kampala"}, {"country", "Uganda"}}}});
-        });
-    }
-};
+using Device = test::LocatedDevice;
 
 struct Screen
 {
