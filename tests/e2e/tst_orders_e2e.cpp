@@ -7,6 +7,7 @@
 #include "core/backend/backend_client.h"
 #include "core/providers/auth_providers.h"
 #include "features/orders/screens/orders_screen_state.h"
+#include "support/backend_rows.h"
 #include "support/local_app_fixture.h"
 
 #include <QQuickItem>
@@ -19,19 +20,13 @@ using namespace kavri;
 using kavri::backend::Json;
 using kavri::test::LocalAppFixture;
 using kavri::test::runTask;
+using kavri::test::signIn;
 
 namespace {
 
 const QString kAmina = QStringLiteral("00000000-0000-4000-8000-000000000002");
 const QString kChloe = QStringLiteral("00000000-0000-4000-8000-000000000004");
 const QString kHeadphones = QStringLiteral("a0000000-0000-4000-8000-000000000004"); // Amina's, 950,000 UGX
-
-void signIn(backend::BackendClient &client, const QString &email, const QString &password)
-{
-    runTask(client.auth().signInWithPassword(email, password));
-    if (!client.currentSession())
-        throw std::runtime_error("sign-in failed");
-}
 
 QStringList loadLines(bool selling, const QString &user)
 {

@@ -4,6 +4,7 @@
 // gets a notification of. Other programs share the database, so only rows made here are asserted.
 
 #include "core/backend/backend_client.h"
+#include "support/backend_rows.h"
 #include "support/local_app_fixture.h"
 
 #include <QQuickItem>
@@ -13,7 +14,9 @@
 using namespace kavri;
 using kavri::backend::Json;
 using kavri::test::LocalAppFixture;
+using kavri::test::rows;
 using kavri::test::runTask;
+using kavri::test::signIn;
 
 namespace {
 
@@ -26,23 +29,6 @@ const QString kTablet = QStringLiteral("a0000000-0000-4000-8000-000000000002"); 
 // ranking of his interests (which the home feed's test reads) as the demo data made it.
 const QString kLaptop = QStringLiteral("a0000000-0000-4000-8000-000000000003");
 const QString kSofa = QStringLiteral("a0000000-0000-4000-8000-000000000013");    // Esther's, reported by David
-
-void signIn(backend::BackendClient &client, const QString &email, const QString &password)
-{
-    runTask(client.auth().signInWithPassword(email, password));
-    if (!client.currentSession())
-        throw std::runtime_error("sign-in failed");
-}
-
-Json rows(backend::BackendClient &client, const QString &table, const QString &columns,
-          const QList<QPair<QString, QString>> &filters)
-{
-    backend::QueryBuilder query = client.from(table);
-    query.select(columns);
-    for (const auto &[column, value] : filters)
-        query.eq(column, Json(value));
-    return runTask(query.execute());
-}
 
 QByteArray rowQml(const QString &targetId, const QString &blockedId)
 {

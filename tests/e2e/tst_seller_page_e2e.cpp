@@ -7,6 +7,7 @@
 #include "core/backend/backend_client.h"
 #include "core/ui/message_bars.h"
 #include "features/profile/screens/public_profile_screen_state.h"
+#include "support/backend_rows.h"
 #include "support/local_app_fixture.h"
 
 #include <QQuickItem>
@@ -17,29 +18,14 @@ using namespace kavri;
 using kavri::backend::Json;
 using kavri::profile::PublicProfileScreenState;
 using kavri::test::LocalAppFixture;
+using kavri::test::rows;
 using kavri::test::runTask;
+using kavri::test::signIn;
 
 namespace {
 
 constexpr int Wait = 15000;
 const QString kAmina = QStringLiteral("00000000-0000-4000-8000-000000000002");
-
-void signIn(backend::BackendClient &client, const QString &email, const QString &password)
-{
-    runTask(client.auth().signInWithPassword(email, password));
-    if (!client.currentSession())
-        throw std::runtime_error("sign-in failed");
-}
-
-Json rows(backend::BackendClient &client, const QString &table, const QString &columns,
-          const QList<QPair<QString, QString>> &filters)
-{
-    backend::QueryBuilder query = client.from(table);
-    query.select(columns);
-    for (const auto &[column, value] : filters)
-        query.eq(column, Json(value));
-    return runTask(query.execute());
-}
 
 struct Program
 {
