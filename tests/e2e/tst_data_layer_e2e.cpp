@@ -474,14 +474,16 @@ private slots:
         App seller;
         seller.signUpNewUser();
         const QString productId = seller.postProduct(QStringLiteral("Pine shelf ") + uniqueWord(), 5);
+        App visitor;
+        visitor.signUpNewUser();
         App buyer;
         buyer.signUpNewUser();
 
         const Review older =
-            runTask(seller.reviews->createReview(ReviewEntityType::product, productId, 4, QStringLiteral("Well made")));
+            runTask(visitor.reviews->createReview(ReviewEntityType::product, productId, 4, QStringLiteral("Well made")));
         const Review newer =
             runTask(buyer.reviews->createReview(ReviewEntityType::product, productId, 5, std::nullopt));
-        QCOMPARE(older.reviewerName(), std::optional<QString>(seller.localPart()));
+        QCOMPARE(older.reviewerName(), std::optional<QString>(visitor.localPart()));
         QCOMPARE(older.rating(), 4.0);
         QCOMPARE(older.comment(), std::optional<QString>(QStringLiteral("Well made")));
         QCOMPARE(newer.reviewerName(), std::optional<QString>(buyer.localPart()));
@@ -492,7 +494,7 @@ private slots:
         QCOMPARE(listed.size(), 2);
         QCOMPARE(listed[0].id(), newer.id());
         QCOMPARE(listed[1].id(), older.id());
-        QCOMPARE(listed[1].reviewerName(), std::optional<QString>(seller.localPart()));
+        QCOMPARE(listed[1].reviewerName(), std::optional<QString>(visitor.localPart()));
         const QList<Review> latest = runTask(anyone.reviews->getForEntity(ReviewEntityType::product, productId, 1));
         QCOMPARE(latest.size(), 1);
         QCOMPARE(latest[0].id(), newer.id());

@@ -399,7 +399,8 @@ create table public.reviews (
   rating      numeric(2,1) not null check (rating between 1 and 5),
   comment     text,
   created_at  timestamptz not null default now(),
-  updated_at  timestamptz not null default now()
+  updated_at  timestamptz not null default now(),
+  constraint reviews_reviewer_entity_key unique (reviewer_id, entity_type, entity_id)  -- => SQLSTATE 23505
 );
 create index reviews_entity_idx on public.reviews (entity_type, entity_id, created_at desc);
 create trigger reviews_updated_at before update on public.reviews

@@ -49,6 +49,30 @@ create trigger messages_last_message after insert or delete
                                      or update of conversation_id, content, message_type, created_at
   on public.messages for each row execute function public.messages_last_message();
 
+-- A review is of something that exists and that is not the reviewer's own (property_broker names
+-- the property, shop the business).
+create or replace function public.reviews_check_subject() returns trigger
+language plpgsql security definer set search_path = public as $$
+declare
+  owner text;
+begin
+  owner := case new.entity_type
+             when 'product'         then (select seller_id   from public.products   where id = new.entity_id)
+             when 'service'         then (select provider_id from public.services   where id = new.entity_id)
+             when 'property_broker' then (select broker_id   from public.properties where id = new.entity_id)
+             else                        (select owner_id    from public.businesses where id = new.entity_id)
+           end;
+  if owner is null then
+    raise exception 'The reviewed item does not exist.' using errcode = '23503';
+  end if;
+  if owner = new.reviewer_id then
+    raise exception 'You cannot review your own listing.' using errcode = '42501';
+  end if;
+  return new;
+end $$;
+create trigger reviews_check_subject before insert or update of reviewer_id, entity_type, entity_id
+  on public.reviews for each row execute function public.reviews_check_subject();
+
 -- ratings/review counts of services and of the reviewed user's profile
 create or replace function public.refresh_user_rating(p_user text) returns void
 language sql security definer set search_path = public as $$
@@ -375,7 +399,15 @@ begin
   if p_documents is null or jsonb_typeof(p_documents) <> 'array' or jsonb_array_length(p_documents) = 0 then
     raise exception 'Attach at least one legal document.' using errcode = '22023';
   end if;
-  if exists (select 1 from jsonb_array_elements_text(p_documents) d where d not like me || '/%') then
+  if exists (select 1 from jsonb_array_elements(p_documents) d where jsonb_typeof(d) <> 'string') then
+    raise exception 'Documents are named by their paths.' using errcode = '22023';
+  end if;
+  -- Each path in normal form ("<me>/<name>…", no empty, "." or ".." segments), so that it cannot
+  -- name another folder through the storage's own path rules.
+  if exists (select 1 from jsonb_array_elements_text(p_documents) d
+              where split_part(d, '/', 1) <> me
+                 or array_length(string_to_array(d, '/'), 1) < 2
+                 or exists (select 1 from unnest(string_to_array(d, '/')) s where s in ('', '.', '..'))) then
     raise exception 'Documents must be uploaded to your own folder.' using errcode = '42501';
   end if;
   if exists (select 1 from public.profiles where id = me and verification_level > 0) then
@@ -383,6 +415,11 @@ begin
   end if;
   if exists (select 1 from public.verification_requests where user_id = me and status = 'pending') then
     raise exception 'You already have an application under review.' using errcode = '23505';
+  end if;
+  if exists (select 1 from jsonb_array_elements_text(p_documents) d
+              where not exists (select 1 from storage.objects o
+                                 where o.bucket_id = 'verification-docs' and o.name = d)) then
+    raise exception 'A document was not found. Attach it again.' using errcode = '22023';
   end if;
   insert into public.verification_requests (user_id, legal_name, business_name, note, documents)
   values (me, btrim(p_legal_name), nullif(btrim(p_business_name), ''), nullif(btrim(p_note), ''), p_documents)

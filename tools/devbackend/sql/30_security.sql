@@ -274,12 +274,15 @@ create policy "own folder update" on storage.objects for update to authenticated
 create policy "own folder delete" on storage.objects for delete to authenticated
   using (bucket_id in ('avatars', 'product-images', 'chat-media') and (storage.foldername(name))[1] = auth.uid()::text);
 
--- chat pictures: the uploader, and members of a conversation whose message points at the object
+-- chat pictures: the uploader, and members of a conversation in which the uploader sent a message
+-- pointing at the object (a message of someone else's naming it grants nothing)
 create policy "chat media read" on storage.objects for select to authenticated
   using (bucket_id = 'chat-media'
          and ((storage.foldername(name))[1] = auth.uid()::text
               or exists (select 1 from public.messages m
-                          where m.attachment_url = storage.objects.name)));   -- messages RLS = membership
+                          where m.attachment_url = storage.objects.name
+                            and m.sender_id = (storage.foldername(storage.objects.name))[1]
+                            and public.is_conversation_member(m.conversation_id))));
 
 -- verification documents: the owner and administrators
 create policy "verification docs read" on storage.objects for select to authenticated

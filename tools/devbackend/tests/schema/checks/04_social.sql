@@ -41,6 +41,46 @@ begin
   values (auth.uid()::text, 'service', pg_temp.id('b', 3), 3.0, 'OK');
 end $$;
 
+-- One review per reviewer and thing; none of a thing that does not exist; none of one's own.
+select pg_temp.login(5);   -- David
+do $$
+begin
+  perform pg_temp.fails(format('insert into public.reviews (reviewer_id, entity_type, entity_id, rating) values (%L, %L, %L, 5)',
+                               auth.uid(), 'service', pg_temp.id('b', 3)), '23505');
+  perform pg_temp.fails(format('insert into public.reviews (reviewer_id, entity_type, entity_id, rating) values (%L, %L, %L, 5)',
+                               auth.uid(), 'product', 'no-such-product'), '23503', 'does not exist');
+  perform pg_temp.fails(format('insert into public.reviews (reviewer_id, entity_type, entity_id, rating) values (%L, %L, %L, 5)',
+                               auth.uid(), 'business', pg_temp.id('a', 1)), '23503', 'does not exist');
+  -- Nor does editing the own review move it onto a thing already reviewed.
+  perform pg_temp.fails(format('update public.reviews set entity_id = %L where reviewer_id = %L and entity_id = %L',
+                               pg_temp.id('b', 1), auth.uid(), pg_temp.id('b', 3)), '23505');
+end $$;
+
+select pg_temp.owner();
+create temp table own_things on commit drop as
+  select 'product' as kind, id, seller_id as owner from (select * from public.products order by id limit 1) x
+  union all select 'service', id, provider_id from (select * from public.services order by id limit 1) x
+  union all select 'property_broker', id, broker_id from (select * from public.properties order by id limit 1) x
+  union all select 'business', id, owner_id from (select * from public.businesses order by id limit 1) x
+  union all select 'shop', id, owner_id from (select * from public.businesses order by id limit 1) x;
+grant select on own_things to authenticated;
+do $$
+declare t record;
+begin
+  assert (select count(*) from own_things) = 5;
+  for t in select * from own_things loop
+    perform pg_temp.login(right(t.owner, 12)::int);
+    perform pg_temp.fails(format('insert into public.reviews (reviewer_id, entity_type, entity_id, rating) values (%L, %L, %L, 5)',
+                                 t.owner, t.kind, t.id), '42501', 'own listing');
+  end loop;
+  -- Moving a review onto one's own listing is refused as well.
+  perform pg_temp.login(right((select owner from own_things where kind = 'service'), 12)::int);
+  insert into public.reviews (reviewer_id, entity_type, entity_id, rating)
+  values (auth.uid()::text, 'product', (select id from public.products where seller_id <> auth.uid()::text order by id limit 1), 4);
+  perform pg_temp.fails(format('update public.reviews set entity_type = %L, entity_id = %L where reviewer_id = %L',
+                               'service', (select id from own_things where kind = 'service'), auth.uid()), '42501', 'own listing');
+end $$;
+
 select pg_temp.login(3);   -- Brian: the blocks of others are invisible, the ratings moved
 do $$
 begin

@@ -20,6 +20,24 @@ begin
   perform pg_temp.fails($q$select public.kavri_apply_verification('David Kato', null, null, '[]'::jsonb)$q$, '22023', 'document');
   perform pg_temp.fails(format('select public.kavri_apply_verification(%L, null, null, %L::jsonb)', 'David Kato',
                                jsonb_build_array(pg_temp.u(6) || '/1-id.jpg')), '42501', 'own folder');
+  -- Paths in normal form inside the own folder, naming an uploaded object.
+  insert into storage.objects (bucket_id, name, owner_id) values
+    ('verification-docs', auth.uid()::text || '/1-id.jpg', auth.uid()::text),
+    ('verification-docs', auth.uid()::text || '/2-id.jpg', auth.uid()::text);
+  perform pg_temp.owner();
+  insert into storage.objects (bucket_id, name, owner_id) values ('verification-docs', pg_temp.u(6) || '/secret.pdf', pg_temp.u(6));
+  perform pg_temp.login(5);
+  perform pg_temp.fails(format('select public.kavri_apply_verification(%L, null, null, %L::jsonb)', 'David Kato',
+                               jsonb_build_array(p)), '42501', 'own folder')
+     from unnest(array[auth.uid()::text || '/../' || pg_temp.u(6) || '/secret.pdf',
+                       auth.uid()::text || '/./1-id.jpg', auth.uid()::text || '//1-id.jpg', '/' || auth.uid()::text || '/1-id.jpg',
+                       auth.uid()::text || '/1-id.jpg/', auth.uid()::text || '/', auth.uid()::text,
+                       auth.uid()::text || 'x/1-id.jpg']) p;
+  perform pg_temp.fails(format('select public.kavri_apply_verification(%L, null, null, %L::jsonb)', 'David Kato',
+                               jsonb_build_array(auth.uid()::text || '/1-id.jpg', auth.uid()::text || '/never-uploaded.pdf')),
+                        '22023', 'not found');
+  perform pg_temp.fails(format('select public.kavri_apply_verification(%L, null, null, %L::jsonb)', 'David Kato',
+                               jsonb_build_array(7)), '22023');
   perform public.kavri_apply_verification(' David Kato ', '', null, jsonb_build_array(auth.uid()::text || '/1-id.jpg'));
   assert (select status from public.verification_requests where user_id = auth.uid()::text
            order by created_at desc limit 1) = 'pending';

@@ -26,7 +26,22 @@ begin
   assert (select count(*) from storage.objects where bucket_id = 'product-images') > 30, 'public bucket listing';
 end $$;
 
-select pg_temp.login(6);   -- Esther is not in it
+select pg_temp.login(6);   -- Esther is not in it, and naming the object in a chat of her own grants nothing
+do $$
+begin
+  assert (select count(*) from storage.objects where bucket_id = 'chat-media') = 0;
+  insert into public.messages (conversation_id, sender_id, message_type, content, attachment_url)
+  values (pg_temp.id('e', 3), auth.uid()::text, 'image', '', pg_temp.u(5) || '/c1.jpg');
+  assert (select count(*) from storage.objects where bucket_id = 'chat-media') = 0;
+end $$;
+
+select pg_temp.login(2);   -- Amina, who may read it, names it in her chat with Esther
+do $$
+begin
+  insert into public.messages (conversation_id, sender_id, message_type, content, attachment_url)
+  values (pg_temp.id('e', 3), auth.uid()::text, 'image', '', pg_temp.u(5) || '/c1.jpg');
+end $$;
+select pg_temp.login(6);   -- only the uploader's own message shares it
 do $$ begin assert (select count(*) from storage.objects where bucket_id = 'chat-media') = 0; end $$;
 
 select pg_temp.login(1);   -- Administrators read verification documents
