@@ -282,6 +282,10 @@ private slots:
         QCOMPARE(reviews[0]["entity_type"].get<QString>(), QStringLiteral("service"));
         QCOMPARE(reviews[0]["rating"].get<double>(), 5.0);
         QVERIFY(reviews[0]["comment"].is_null());
+        // One review per reviewer and thing, none of one's own: refused in plain words, nothing stored.
+        QCOMPARE(review(esther), QStringLiteral("Could not submit review: You have already reviewed this."));
+        QCOMPARE(review(brian), QStringLiteral("Could not submit review: You cannot review your own listing."));
+        QCOMPARE(esther.rows(QStringLiteral("reviews"), QStringLiteral("id"), QStringLiteral("entity_id"), id).size(), size_t(1));
 
         Session visitor{QString(), QString()};
         QCOMPARE(review(visitor), QStringLiteral("Could not submit review: Not authenticated"));

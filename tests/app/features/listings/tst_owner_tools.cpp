@@ -87,6 +87,8 @@ struct Page
             }
             if (b == QLatin1String("GET products") && r.url.query().contains(QLatin1String("id=eq.p1")))
                 return json(200, Json::array({row}));
+            if (b.startsWith(QLatin1String("POST reviews")) && !reviewRefusal.is_null())
+                return json(reviewRefusal["code"] == "23505" ? 409 : 403, reviewRefusal);
             if (b.startsWith(QLatin1String("POST reviews"))) {
                 Json stored = Json::parse(r.body.toStdString());
                 stored["id"] = "r1";
@@ -156,6 +158,7 @@ struct Page
     AppFixture f;
     Json row;
     bool refuse = false;
+    Json reviewRefusal; // when set, the answer to a review's insert
     QStringList sent;
     std::vector<state::ProviderSubscription> watches;
     QQuickItem *root = nullptr;
@@ -516,16 +519,29 @@ private slots:
         QTest::addColumn<QString>("comment"); // "cancel": Cancel
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("refusal"); // the backend's answer to the insert: code|message
         QTest::newRow("blank comment stores none")
             << QVariant("buyer-1") << "   "
             << R"(POST reviews {"reviewer_id":"buyer-1","entity_type":"service","entity_id":"s1","rating":4.0})"
-            << "Thanks for your review!";
+            << "Thanks for your review!" << "";
         QTest::newRow("comment trimmed")
             << QVariant("buyer-1") << " Great work "
             << R"(POST reviews {"reviewer_id":"buyer-1","entity_type":"service","entity_id":"s1","rating":4.0,"comment":"Great work"})"
-            << "Thanks for your review!";
-        QTest::newRow("cancel stores and says nothing") << QVariant("buyer-1") << "cancel" << "" << "";
-        QTest::newRow("signed out") << QVariant() << "" << "" << "Could not submit review: Not authenticated";
+            << "Thanks for your review!" << "";
+        QTest::newRow("cancel stores and says nothing") << QVariant("buyer-1") << "cancel" << "" << "" << "";
+        QTest::newRow("signed out") << QVariant() << "" << "" << "Could not submit review: Not authenticated" << "";
+        const QString stored = R"(POST reviews {"reviewer_id":"buyer-1","entity_type":"service","entity_id":"s1","rating":4.0})";
+        QTest::newRow("second review of the same thing")
+            << QVariant("buyer-1") << "" << stored << "Could not submit review: You have already reviewed this."
+            << R"(23505|duplicate key value violates unique constraint "reviews_reviewer_entity_key")";
+        QTest::newRow("own listing")
+            << QVariant("buyer-1") << "" << stored << "Could not submit review: You cannot review your own listing."
+            << "42501|You cannot review your own listing.";
+        QTest::newRow("other refusals as the backend gives them")
+            << QVariant("buyer-1") << "" << stored
+            << "Could not submit review: PostgrestException(message: The reviewed item does not exist., code: 23503, "
+               "details: null, hint: null)"
+            << "23503|The reviewed item does not exist.";
     }
     void writeReviewDialog()
     {
@@ -533,7 +549,11 @@ private slots:
         QFETCH(QString, comment);
         QFETCH(QString, stored);
         QFETCH(QString, message);
+        QFETCH(QString, refusal);
         Page p(user.isValid() ? std::optional<QString>(user.toString()) : std::nullopt);
+        if (!refusal.isEmpty())
+            p.reviewRefusal = Json{{"code", refusal.section(u'|', 0, 0)}, {"message", refusal.section(u'|', 1)},
+                                   {"details", nullptr}, {"hint", nullptr}};
         QVERIFY(p.open());
         p.take();
         QString messageWhenDone = QStringLiteral("not called");
@@ -562,6 +582,10 @@ private slots:
         }
         // No comment key at all for a blank comment: the row's comment stays empty (null).
         QCOMPARE(sent.value(0), stored);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(messageWhenDone, QStringLiteral("not called"));
+            return;
+        }
         // The caller's refresh ran before the thanks.
         QCOMPARE(messageWhenDone, QString());
     }

@@ -1,6 +1,7 @@
 #include "features/listings/widgets/listing_actions.h"
 
 #include "core/app_exception.h"
+#include "core/backend/backend_error.h"
 #include "core/logging.h"
 #include "core/state/state.h"
 #include "core/ui/app_context.h"
@@ -48,6 +49,19 @@ QCoro::Task<void> runEditSheet(QPointer<QQuickItem> page, EditListingValues valu
     co_await ui::showModal(page.data(), QStringLiteral("features/listings/widgets/EditListingSheet.qml"), properties);
 }
 
+// The backend's refusals of a review in plain words: one review per reviewer and thing (a unique
+// key), none of one's own listing (refused as not permitted); anything else as the backend said it.
+QString reviewRefusalText(const backend::BackendError &error)
+{
+    if (error.service() == backend::BackendError::Service::Rest) {
+        if (error.code() == QLatin1String("23505"))
+            return QStringLiteral("You have already reviewed this.");
+        if (error.code() == QLatin1String("42501"))
+            return QStringLiteral("You cannot review your own listing.");
+    }
+    return error.toString();
+}
+
 // Empty on success, else the failure's text.
 QCoro::Task<QString> storeReview(std::shared_ptr<data::ReviewsRepository> repository, QString entityId,
                                  data::ReviewEntityType entityType, ReviewDraft draft,
@@ -56,6 +70,12 @@ QCoro::Task<QString> storeReview(std::shared_ptr<data::ReviewsRepository> reposi
     try {
         QCoro::Task<data::Review> storing = repository->createReview(entityType, entityId, draft.rating, draft.comment);
         co_await std::move(storing);
+    } catch (const backend::BackendError &error) {
+        co_return reviewRefusalText(error);
+    } catch (...) {
+        co_return currentFailureText();
+    }
+    try {
         if (onDone) {
             // Named: g++ 12 destroys a task made inside a co_await expression twice.
             QCoro::Task<void> done = onDone();
