@@ -2,11 +2,14 @@
 // then fast reads while one slow request is held up in the database.
 //
 //   bench_devbackend_load [--url http://127.0.0.1:54321] [--db CONNINFO] [--requests 2000]
+//                         [--uploads SERVER_PID]
 //
 // Each client is one thread with one keep-alive connection sending requests back to back, as the
 // program does. --db (the database's conninfo, e.g. the fixture's db.conninfo plus passfile=...)
 // adds the slow-request run: a second database session locks a table, a read of that table waits
-// on the lock, and the fast reads run meanwhile.
+// on the lock, and the fast reads run meanwhile. --uploads (the server's process id) adds the upload
+// run: 20 uploads of 50 MiB at once as a demo user, with the server's resident memory before and
+// at its peak meanwhile (the objects stay in the server's storage folder).
 #include <libpq-fe.h>
 
 #include <arpa/inet.h>
@@ -254,6 +257,129 @@ void slowRun(const Target &target, const std::string &conninfo, int holdMs)
                 percentile(fast.latenciesMs, 100), fast.errors);
 }
 
+// The resident memory of process `pid` in kB (VmRSS), -1 when it cannot be read.
+long residentKbOf(int pid)
+{
+    FILE *f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, "VmRSS:", 6) == 0)
+            kb = std::atol(line + 6);
+    }
+    std::fclose(f);
+    return kb;
+}
+
+// Sends one request with a body on a new connection; returns the status and the answer's body.
+int sendOnce(const Target &target, const std::string &head, const std::string &body, std::string *answer)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(uint16_t(target.port));
+    ::inet_pton(AF_INET, target.host.c_str(), &addr.sin_addr);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return 0;
+    }
+    const std::string all = head + body;
+    for (size_t sent = 0; sent < all.size();) {
+        const ssize_t n = ::send(fd, all.data() + sent, std::min<size_t>(all.size() - sent, 1 << 20), MSG_NOSIGNAL);
+        if (n <= 0) {
+            ::close(fd);
+            return 0;
+        }
+        sent += size_t(n);
+    }
+    std::string got;
+    char chunk[16384];
+    ssize_t n;
+    size_t end = std::string::npos;
+    size_t length = 0;
+    while ((n = ::recv(fd, chunk, sizeof chunk, 0)) > 0) {
+        got.append(chunk, size_t(n));
+        if (end == std::string::npos && (end = got.find("\r\n\r\n")) != std::string::npos) {
+            std::string head = got.substr(0, end);
+            std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            const auto at = head.find("\r\ncontent-length:");
+            length = at == std::string::npos ? 0 : size_t(std::atoll(head.c_str() + at + 17));
+        }
+        if (end != std::string::npos && got.size() >= end + 4 + length)
+            break;
+    }
+    ::close(fd);
+    if (answer)
+        *answer = end == std::string::npos ? got : got.substr(end + 4);
+    return got.size() > 12 ? std::atoi(got.c_str() + 9) : 0;
+}
+
+// 20 uploads of 50 MiB at once; the server's memory before and at its peak meanwhile.
+void uploadRun(const Target &target, int serverPid)
+{
+    const std::string host = target.host + ":" + std::to_string(target.port);
+    const std::string signIn = R"({"email":"david@kavri.local","password":"david-demo-2026"})";
+    std::string session;
+    if (sendOnce(target,
+                 "POST /auth/v1/token?grant_type=password HTTP/1.1\r\nHost: " + host + "\r\napikey: " + kKey
+                     + "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(signIn.size())
+                     + "\r\nConnection: close\r\n\r\n",
+                 signIn, &session) != 200) {
+        std::fprintf(stderr, "the demo user cannot sign in\n");
+        return;
+    }
+    const auto field = [&](const std::string &name) {
+        const auto at = session.find("\"" + name + "\":\"");
+        if (at == std::string::npos)
+            return std::string();
+        const auto from = at + name.size() + 4;
+        return session.substr(from, session.find('"', from) - from);
+    };
+    const std::string token = field("access_token");
+    const std::string uid = session.substr(session.find("\"id\":\"", session.find("\"user\"")) + 6, 36);
+    constexpr int kUploads = 20;
+    constexpr size_t kSize = 50u * 1024 * 1024;
+    std::string body(kSize, '\0');
+    body.replace(0, 4, "\xFF\xD8\xFF\xE0");
+
+    const long before = residentKbOf(serverPid);
+    std::atomic<bool> done{false};
+    std::atomic<long> peak{before};
+    std::thread watch([&] {
+        while (!done) {
+            peak = std::max(peak.load(), residentKbOf(serverPid));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    std::atomic<int> ok{0};
+    const auto start = Clock::now();
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kUploads; ++i) {
+        clients.emplace_back([&, i] {
+            const std::string path = "/storage/v1/object/product-images/" + uid + "/bench-"
+                                     + std::to_string(std::chrono::system_clock::now().time_since_epoch().count())
+                                     + "-" + std::to_string(i) + ".jpg";
+            const std::string head = "POST " + path + " HTTP/1.1\r\nHost: " + host + "\r\napikey: " + kKey
+                                     + "\r\nAuthorization: Bearer " + token
+                                     + "\r\nContent-Type: image/jpeg\r\nx-upsert: true\r\nContent-Length: "
+                                     + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
+            if (sendOnce(target, head, body, nullptr) == 200)
+                ++ok;
+        });
+    }
+    for (auto &c : clients)
+        c.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    done = true;
+    watch.join();
+    std::printf("\n%d uploads of 50 MiB at once: %d stored in %.1f s; server resident memory %.0f MB before, "
+                "%.0f MB at the peak\n",
+                kUploads, ok.load(), seconds, double(before) / 1024, double(peak.load()) / 1024);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -262,16 +388,20 @@ int main(int argc, char **argv)
     std::string url = std::getenv("KAVRI_TEST_BACKEND_URL") ? std::getenv("KAVRI_TEST_BACKEND_URL") : "";
     std::string conninfo;
     int total = 2000;
+    int uploadServerPid = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--url" && i + 1 < argc) {
             url = argv[++i];
         } else if (a == "--db" && i + 1 < argc) {
             conninfo = argv[++i];
+        } else if (a == "--uploads" && i + 1 < argc) {
+            uploadServerPid = std::atoi(argv[++i]);
         } else if (a == "--requests" && i + 1 < argc) {
             total = std::max(1, std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: %s [--url http://127.0.0.1:PORT] [--db CONNINFO] [--requests N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--url http://127.0.0.1:PORT] [--db CONNINFO] [--requests N] [--uploads PID]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -298,5 +428,7 @@ int main(int argc, char **argv)
         printRow(clients, run(target, kFeedPath, total, clients));
     if (!conninfo.empty())
         slowRun(target, conninfo, 3000);
+    if (uploadServerPid > 0)
+        uploadRun(target, uploadServerPid);
     return 0;
 }

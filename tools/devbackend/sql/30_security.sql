@@ -259,6 +259,13 @@ insert into storage.buckets (id, name, public) values
   ('chat-media',        'chat-media',        false),  -- {uid}/{uuid}.{ext}; read through signed URLs (86400 s)
   ('verification-docs', 'verification-docs', false)   -- {uid}/{ms}-{sanitised name}; never read back by the client
 on conflict (id) do nothing;
+-- The pictures the client's picker offers, and PDF for documents; the server checks the declared
+-- type and the file's leading bytes against these.
+update storage.buckets
+   set allowed_mime_types = array['image/jpeg', 'image/png', 'image/webp', 'image/heic', 'image/heif',
+                                  'image/gif', 'image/bmp']
+                            || case when id = 'verification-docs' then array['application/pdf'] else array[]::text[] end
+ where id in ('avatars', 'product-images', 'chat-media', 'verification-docs');
 
 -- public buckets: anyone may read/list (deleteProduct lists the owner's folder)
 create policy "public buckets read" on storage.objects for select to anon, authenticated

@@ -4,7 +4,10 @@
 #include "realtime.h"
 #include "request_guard.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QHttpServerRequest>
+#include <QUuid>
 #include <QHttpServerResponder>
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -213,6 +216,8 @@ CallerCheck checkCaller(const HttpRequest &request, const Config &config)
 
 HttpServer::HttpServer(QObject *parent) : QAbstractHttpServer(parent)
 {
+    m_spoolMarker = QUuid::createUuid().toByteArray(QUuid::Id128) + QUuid::createUuid().toByteArray(QUuid::Id128);
+    setSpoolDir(QDir::temp().filePath(QStringLiteral("devbackend-uploads-%1").arg(QCoreApplication::applicationPid())));
     // A few workers: enough that slow requests leave room for quick ones, few enough for the
     // database's connection limit.
     m_workers.setMaxThreadCount(16);
@@ -225,7 +230,7 @@ HttpServer::~HttpServer()
 
 quint16 HttpServer::listen(const QHostAddress &address, quint16 port)
 {
-    auto *tcp = new GuardedTcpServer(this, this);
+    auto *tcp = new GuardedTcpServer(this);
     // Qt's default backlog of 50 drops connection attempts when many clients open at once, and each
     // dropped one waits a second for its retry.
     tcp->setListenBacklogSize(1024);
@@ -235,6 +240,37 @@ quint16 HttpServer::listen(const QHostAddress &address, quint16 port)
     }
     bind(tcp);
     return tcp->serverPort();
+}
+
+void HttpServer::setSpoolDir(const QString &dir)
+{
+    QDir spool(dir);
+    if (spool.exists())
+        spool.removeRecursively();
+    QDir().mkpath(dir);
+    m_spoolDir = spool.absolutePath();
+}
+
+std::shared_ptr<const QString> HttpServer::newSpoolFile(QFile *opened)
+{
+    const QString path = m_spoolDir + u'/' + QUuid::createUuid().toString(QUuid::Id128);
+    opened->setFileName(path);
+    if (!opened->open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return {};
+    return std::shared_ptr<const QString>(new QString(path), [](const QString *p) {
+        QFile::remove(*p);
+        delete p;
+    });
+}
+
+void HttpServer::addSpooledBody(QTcpSocket *socket, std::shared_ptr<const QString> file)
+{
+    auto it = m_spooled.find(socket);
+    if (it == m_spooled.end()) {
+        it = m_spooled.insert(socket, {});
+        connect(socket, &QObject::destroyed, this, [this, socket] { m_spooled.remove(socket); });
+    }
+    it->append(std::move(file));
 }
 
 void HttpServer::addRoute(const QString &prefix, RouteHandler handler)
@@ -318,6 +354,17 @@ bool HttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
     r.query = decodeQuery(r.url.query(QUrl::FullyEncoded).toLatin1());
     r.headers = request.headers();
     r.body = request.body();
+    // A spooled upload: its head arrived with the marker and an empty body.
+    for (qsizetype i = 0; i < r.headers.size(); ++i) {
+        if (r.headers[i].first.compare(spoolHeaderName(), Qt::CaseInsensitive) != 0)
+            continue;
+        const bool ours = r.headers[i].second == m_spoolMarker;
+        r.headers.removeAt(i--);
+        auto spooled = m_spooled.find(socket);
+        if (ours && spooled != m_spooled.end() && !spooled->isEmpty()) {
+            r.bodyFile = spooled->takeFirst();
+        }
+    }
     r.remoteAddress = request.remoteAddress();
     job->socket = socket;
     job->key = socket;

@@ -5,6 +5,7 @@
 
 #include <QAbstractHttpServer>
 #include <QByteArray>
+#include <QFile>
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QList>
@@ -29,6 +30,9 @@ struct HttpRequest {
     QList<QPair<QString, QString>> query;   // fully decoded key/value pairs, in order
     HeaderList headers;
     QByteArray body;
+    // An upload's body, written to this file as it arrived (body is then empty); the file goes
+    // when the last copy of the request does, unless a handler moved it elsewhere first.
+    std::shared_ptr<const QString> bodyFile;
     QHostAddress remoteAddress;
 
     QByteArray header(QByteArrayView name) const;           // case-insensitive; empty if absent
@@ -105,6 +109,19 @@ public:
     // Runs the routing without a socket (used by tests and by the workers).
     HttpReply dispatch(const HttpRequest &request) const;
 
+    // Upload bodies go to files in this folder as they arrive (see GuardedTcpServer); what is
+    // left in it from an earlier run is removed.
+    void setSpoolDir(const QString &dir);
+    QString spoolDir() const { return m_spoolDir; }
+    // A new file for an upload's body, removed when the last reference goes; null on failure.
+    std::shared_ptr<const QString> newSpoolFile(QFile *opened);
+    // The head of a request whose body was spooled carries this header with this server's secret
+    // value, so a client cannot claim another request's file.
+    static QByteArray spoolHeaderName() { return QByteArrayLiteral("x-kavri-spooled-body"); }
+    QByteArray spoolMarker() const { return m_spoolMarker; }
+    // The spooled bodies of a connection, in the order of their requests.
+    void addSpooledBody(QTcpSocket *socket, std::shared_ptr<const QString> file);
+
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -114,6 +131,9 @@ private:
     void start(std::shared_ptr<Job> job);
     void finish(std::shared_ptr<Job> job);
 
+    QString m_spoolDir;
+    QByteArray m_spoolMarker;
+    QHash<QTcpSocket *, QList<std::shared_ptr<const QString>>> m_spooled;
     QList<QPair<QString, RouteHandler>> m_routes;
     QThreadPool m_workers;
     // Per connection, the requests waiting for the one in progress: answers keep their order.

@@ -7,6 +7,7 @@
 #include "storage.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTcpServer>
 
 using namespace kavri::devbackend;
@@ -35,6 +36,9 @@ int main(int argc, char *argv[])
 
     HttpServer server;
     context.server = &server;
+    // Upload bodies are written beside the objects, so that storing one is a rename.
+    server.setSpoolDir(QDir(context.config.storageDir.isEmpty() ? QStringLiteral("storage") : context.config.storageDir)
+                           .absoluteFilePath(QStringLiteral(".uploads")));
     registerRestRoutes(context);
     registerAuthRoutes(context);
     registerStorageRoutes(context);

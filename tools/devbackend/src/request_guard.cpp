@@ -1,6 +1,9 @@
 #include "request_guard.h"
 
 #include "http_util.h"
+#include "storage_path.h"
+
+#include <QFile>
 
 #include <QRegularExpression>
 #include <QTcpSocket>
@@ -11,17 +14,31 @@ namespace kavri::devbackend {
 
 namespace {
 
-// Follows the byte stream of one connection: the head of each request, then its body.
-struct Tracker {
-    enum class Phase { Head, Body, Done } phase = Phase::Head;
-    QByteArray head;
-    qint64 bodyLeft = 0;
-};
-
 struct Refusal {
     int status = 0;
     const char *reason = "";
     const char *message = "";
+};
+
+// Follows the byte stream of one connection: the head of each request, then its body.
+struct Tracker {
+    // Body: the parser reads it; Upload: it goes to the spool file.
+    enum class Phase { Head, Body, Upload, Done } phase = Phase::Head;
+    QByteArray head;     // a head not complete yet: held here, the parser has not seen it
+    qint64 bodyLeft = 0;
+    std::shared_ptr<QFile> spool;
+    std::shared_ptr<const QString> spoolPath;
+    QByteArray uploadHead;  // the upload's head as the parser gets it once the body is in
+
+    bool holding() const { return phase == Phase::Upload || !head.isEmpty(); }
+};
+
+// What one batch of bytes comes to.
+struct Outcome {
+    Refusal refusal;
+    QByteArray give;  // what the parser is to read, in order
+    QList<std::shared_ptr<const QString>> spooled;  // bodies now complete, in the order of their heads
+    bool tookOver = false;  // bytes were held back or replaced: `give` is not the batch as it came
 };
 
 Refusal checkRequestLine(const QByteArray &line)
@@ -71,16 +88,53 @@ Refusal checkHead(const QByteArray &head, qint64 *bodyLength, bool *upgrade)
     return {};
 }
 
-// Runs the new bytes through the tracker; returns a refusal when the stream breaks a limit.
-Refusal follow(Tracker &t, QByteArray data)
+// The head the parser gets for a spooled upload: no body, and the marker.
+QByteArray markedHead(const QByteArray &head, const QByteArray &marker)
 {
-    while (!data.isEmpty() && t.phase != Tracker::Phase::Done) {
-        if (t.phase == Tracker::Phase::Body) {
+    const auto lines = head.split('\n');
+    QByteArray out;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArray line = lines[i];
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const QByteArray name = line.left(line.indexOf(':')).trimmed().toLower();
+        if (i > 0 && (name == "content-length" || name == HttpServer::spoolHeaderName()))
+            continue;
+        out += line + "\r\n";
+    }
+    return out + "Content-Length: 0\r\n" + HttpServer::spoolHeaderName() + ": " + marker + "\r\n\r\n";
+}
+
+// Runs the new bytes through the tracker.
+Outcome feed(Tracker &t, QByteArray data, HttpServer *server)
+{
+    Outcome o;
+    while (!data.isEmpty()) {
+        if (t.phase == Tracker::Phase::Done) {
+            o.give += data;
+            break;
+        }
+        if (t.phase == Tracker::Phase::Body || t.phase == Tracker::Phase::Upload) {
             const qint64 take = std::min<qint64>(t.bodyLeft, data.size());
+            if (t.phase == Tracker::Phase::Body) {
+                o.give += data.left(take);
+            } else if (t.spool->write(data.constData(), take) != take) {
+                o.refusal = {500, "Internal Server Error", "The upload could not be stored"};
+                return o;
+            }
             t.bodyLeft -= take;
             data.remove(0, take);
-            if (t.bodyLeft == 0)
-                t.phase = Tracker::Phase::Head;
+            if (t.bodyLeft > 0)
+                continue;
+            if (t.phase == Tracker::Phase::Upload) {
+                t.spool->close();
+                o.spooled << t.spoolPath;
+                o.give += t.uploadHead;
+                t.spool.reset();
+                t.spoolPath.reset();
+                t.uploadHead.clear();
+            }
+            t.phase = Tracker::Phase::Head;
             continue;
         }
         const qsizetype before = t.head.size();
@@ -92,38 +146,68 @@ Refusal follow(Tracker &t, QByteArray data)
         const auto lineEnd = t.head.indexOf("\r\n");
         if (lineEnd < 0) {
             if (t.head.size() > RequestLimits::kMaxTarget + 64)
-                return {414, "URI Too Long", "The request address is too long"};
-            continue;
+                o.refusal = {414, "URI Too Long", "The request address is too long"};
+            o.tookOver = o.tookOver || !t.head.isEmpty();
+            return o;
         }
-        if (auto r = checkRequestLine(t.head.left(lineEnd)); r.status)
-            return r;
+        if (auto r = checkRequestLine(t.head.left(lineEnd)); r.status) {
+            o.refusal = r;
+            return o;
+        }
         const auto end = t.head.indexOf("\r\n\r\n");
         if (end < 0) {
             if (t.head.size() > RequestLimits::kMaxHead)
-                return {431, "Request Header Fields Too Large", "The request headers are too large"};
-            continue;
+                o.refusal = {431, "Request Header Fields Too Large", "The request headers are too large"};
+            o.tookOver = true;
+            return o;
         }
-        if (end + 4 > RequestLimits::kMaxHead)
-            return {431, "Request Header Fields Too Large", "The request headers are too large"};
+        if (end + 4 > RequestLimits::kMaxHead) {
+            o.refusal = {431, "Request Header Fields Too Large", "The request headers are too large"};
+            return o;
+        }
         qint64 length = 0;
         bool upgrade = false;
-        if (auto r = checkHead(t.head.left(end), &length, &upgrade); r.status)
-            return r;
+        if (auto r = checkHead(t.head.left(end), &length, &upgrade); r.status) {
+            o.refusal = r;
+            return o;
+        }
         data = t.head.mid(end + 4);
+        const QByteArray head = t.head.left(end);
         t.head.clear();
+        const auto requestLine = head.left(head.indexOf("\r\n")).split(' ');
         if (upgrade) {
+            o.give += head + "\r\n\r\n";
             t.phase = Tracker::Phase::Done;  // a WebSocket from here on
+        } else if (length > 0 && server && isStorageUploadTarget(requestLine.value(0), requestLine.value(1))) {
+            t.spool = std::make_shared<QFile>();
+            t.spoolPath = server->newSpoolFile(t.spool.get());
+            if (!t.spoolPath) {
+                o.refusal = {500, "Internal Server Error", "The upload could not be stored"};
+                return o;
+            }
+            t.uploadHead = markedHead(head, server->spoolMarker());
+            t.bodyLeft = length;
+            t.phase = Tracker::Phase::Upload;
+            o.tookOver = true;
         } else {
+            o.give += head + "\r\n\r\n";
             t.bodyLeft = length;
             t.phase = length > 0 ? Tracker::Phase::Body : Tracker::Phase::Head;
         }
     }
-    return {};
+    return o;
+}
+
+// Bytes read off the socket go back in front of what it holds, for the parser to read next.
+void giveBack(QTcpSocket *socket, const QByteArray &bytes)
+{
+    for (qsizetype i = bytes.size(); i-- > 0;)
+        socket->ungetChar(bytes.at(i));
 }
 
 } // namespace
 
-GuardedTcpServer::GuardedTcpServer(QObject *httpServer, QObject *parent) : QTcpServer(parent), m_httpServer(httpServer) {}
+GuardedTcpServer::GuardedTcpServer(HttpServer *httpServer) : QTcpServer(httpServer), m_httpServer(httpServer) {}
 
 void GuardedTcpServer::incomingConnection(qintptr descriptor)
 {
@@ -142,10 +226,38 @@ void GuardedTcpServer::incomingConnection(qintptr descriptor)
     *guard = connect(socket, &QTcpSocket::readyRead, this, [this, socket, tracker, guard] {
         if (tracker->phase == Tracker::Phase::Done)
             return;
-        const Refusal r = follow(*tracker, socket->peek(socket->bytesAvailable()));
-        if (!r.status)
+        Outcome o;
+        bool consumed = true;
+        if (tracker->holding()) {
+            // The parser has read nothing since the last batch; its empty read transaction would
+            // keep every byte read from here on.
+            if (socket->isTransactionStarted())
+                socket->commitTransaction();
+            o = feed(*tracker, socket->read(socket->bytesAvailable()), m_httpServer);
+        } else {
+            const QByteArray batch = socket->peek(socket->bytesAvailable());
+            Tracker trial = *tracker;
+            o = feed(trial, batch, m_httpServer);
+            *tracker = trial;
+            consumed = o.tookOver && !o.refusal.status;
+            if (consumed) {
+                if (socket->isTransactionStarted())
+                    socket->commitTransaction();
+                socket->skip(batch.size());
+            }
+        }
+        if (!o.refusal.status) {
+            if (consumed) {
+                for (const auto &file : o.spooled)
+                    m_httpServer->addSpooledBody(socket, file);
+                giveBack(socket, o.give);
+            }
             return;
+        }
+        const Refusal r = o.refusal;
         tracker->phase = Tracker::Phase::Done;
+        tracker->spool.reset();
+        tracker->spoolPath.reset();
         disconnect(*guard);
         disconnect(socket, &QTcpSocket::readyRead, m_httpServer, nullptr);
         const QByteArray body = "{\"message\":\"" + QByteArray(r.message) + "\"}";

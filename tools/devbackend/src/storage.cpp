@@ -2,6 +2,7 @@
 
 #include "http_util.h"
 #include "jwt.h"
+#include "request_guard.h"
 #include "storage_path.h"
 
 #include <QCryptographicHash>
@@ -17,6 +18,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -103,6 +105,91 @@ struct Bucket {
     QString id;
     bool isPublic = false;
     qint64 fileSizeLimit = 0;  // 0: none of its own
+    std::optional<QList<QByteArray>> allowedTypes;  // none: any type
+};
+
+// "Image/JPEG; charset=x" -> "image/jpeg".
+QByteArray bareType(const QByteArray &contentType)
+{
+    const auto semicolon = contentType.indexOf(';');
+    return (semicolon < 0 ? contentType : contentType.left(semicolon)).trimmed().toLower();
+}
+
+// The type the leading bytes of a file show, among pictures and PDF; empty for anything else.
+QByteArray sniffedType(const QByteArray &lead)
+{
+    if (lead.startsWith("\xFF\xD8\xFF"))
+        return "image/jpeg";
+    if (lead.startsWith("\x89PNG\r\n\x1A\n"))
+        return "image/png";
+    if (lead.startsWith("GIF87a") || lead.startsWith("GIF89a"))
+        return "image/gif";
+    if (lead.startsWith("RIFF") && lead.mid(8, 4) == "WEBP")
+        return "image/webp";
+    if (lead.startsWith("BM") && lead.size() >= 26)
+        return "image/bmp";
+    static const QList<QByteArray> heifBrands = {"heic", "heix", "hevc", "hevx", "heim", "heis", "hevm", "hevs",
+                                                 "mif1", "msf1"};
+    if (lead.mid(4, 4) == "ftyp" && heifBrands.contains(lead.mid(8, 4)))
+        return "image/heic";
+    if (lead.startsWith("%PDF-"))
+        return "application/pdf";
+    return {};
+}
+
+bool typeAllowed(const QList<QByteArray> &allowed, const QByteArray &type)
+{
+    // HEIC is the HEIF of one codec: file names and type databases use either name.
+    if (type == "image/heic" || type == "image/heif")
+        return allowed.contains("image/heic") || allowed.contains("image/heif");
+    return !type.isEmpty() && allowed.contains(type);
+}
+
+HttpReply unsupportedType(const QString &message)
+{
+    return storageError(400, QStringLiteral("415"), QStringLiteral("invalid_mime_type"), message);
+}
+
+// An upload's bytes: in memory, or in the file they were written to as they arrived.
+class UploadBody
+{
+public:
+    explicit UploadBody(const HttpRequest &request) : m_request(request) {}
+
+    qint64 size() const { return m_request.bodyFile ? QFileInfo(*m_request.bodyFile).size() : m_request.body.size(); }
+
+    QByteArray leading(qint64 n) const
+    {
+        if (!m_request.bodyFile)
+            return m_request.body.left(n);
+        QFile file(*m_request.bodyFile);
+        return file.open(QIODevice::ReadOnly) ? file.read(n) : QByteArray();
+    }
+
+    QByteArray md5() const
+    {
+        QCryptographicHash hash(QCryptographicHash::Md5);
+        if (!m_request.bodyFile) {
+            hash.addData(m_request.body);
+        } else {
+            QFile file(*m_request.bodyFile);
+            if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+                return {};
+        }
+        return hash.result().toHex();
+    }
+
+    // Puts the bytes at `path`, replacing what is there.
+    bool place(const QString &path) const
+    {
+        if (m_request.bodyFile)
+            return std::rename(QFile::encodeName(*m_request.bodyFile).constData(), QFile::encodeName(path).constData()) == 0;
+        QSaveFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(m_request.body) == m_request.body.size() && file.commit();
+    }
+
+private:
+    const HttpRequest &m_request;
 };
 
 class StorageService
@@ -181,7 +268,8 @@ bool StorageService::loadBucket(const QString &id, Bucket *out, HttpReply *reply
     DbError error;
     const bool ok = m_context.db->ownerTransaction(
         [&](DbTransaction &tx) {
-            return tx.exec("select id, public, coalesce(file_size_limit, 0) from storage.buckets where id = $1",
+            return tx.exec("select id, public, coalesce(file_size_limit, 0), allowed_mime_types is not null, "
+                           "array_to_string(allowed_mime_types, ',') from storage.buckets where id = $1",
                            {id.toUtf8()}, &rows);
         },
         &error);
@@ -196,6 +284,12 @@ bool StorageService::loadBucket(const QString &id, Bucket *out, HttpReply *reply
     out->id = QString::fromUtf8(rows.text(0, 0));
     out->isPublic = rows.text(0, 1) == "t";
     out->fileSizeLimit = rows.text(0, 2).toLongLong();
+    if (rows.text(0, 3) == "t") {
+        QList<QByteArray> types;
+        for (const auto &t : rows.text(0, 4).split(','))
+            types << bareType(t);
+        out->allowedTypes = types;
+    }
     return true;
 }
 
@@ -229,8 +323,24 @@ QString StorageService::filePath(const QString &bucket, const QString &key) cons
     return path;
 }
 
-HttpReply StorageService::handle(const HttpRequest &request)
+HttpReply StorageService::handle(const HttpRequest &incoming)
 {
+    // A body spooled for an upload route reaches another route only through an odd spelling of
+    // its address; such a route reads its (small) body from memory.
+    const HttpRequest *chosen = &incoming;
+    HttpRequest loaded;
+    if (incoming.bodyFile && !isStorageUploadTarget(incoming.method, incoming.url.path(QUrl::FullyEncoded).toUtf8())) {
+        QFile file(*incoming.bodyFile);
+        if (file.size() > RequestLimits::kMaxBody || !file.open(QIODevice::ReadOnly))
+            return storageError(413, QStringLiteral("413"), QStringLiteral("Payload too large"),
+                                QStringLiteral("The request body is too large"));
+        loaded = incoming;
+        loaded.body = file.readAll();
+        loaded.bodyFile.reset();
+        chosen = &loaded;
+    }
+    const HttpRequest &request = *chosen;
+
     // Work on the encoded path so that an encoded "/" or "." cannot slip through the decoding.
     QByteArray raw = request.url.path(QUrl::FullyEncoded).toUtf8();
     static const QByteArray base = "/storage/v1";
@@ -289,9 +399,11 @@ HttpReply StorageService::upload(const HttpRequest &request, const Target &targe
     if (!caller(request, &role, &reply))
         return reply;
 
+    const UploadBody body(request);
+    const qint64 size = body.size();
     const qint64 limit = target.bucket.fileSizeLimit > 0 ? std::min(target.bucket.fileSizeLimit, kMaxObjectBytes)
                                                          : kMaxObjectBytes;
-    if (request.body.size() > limit)
+    if (size > limit)
         return storageError(413, QStringLiteral("413"), QStringLiteral("Payload too large"),
                             QStringLiteral("The object exceeded the maximum allowed size"));
 
@@ -302,6 +414,14 @@ HttpReply StorageService::upload(const HttpRequest &request, const Target &targe
     QByteArray contentType = request.header("content-type").trimmed();
     if (contentType.isEmpty())
         contentType = "application/octet-stream";
+    // The bucket's types, by the declared type and by what the bytes are: a page or a program
+    // named ".jpg" is not a picture.
+    if (target.bucket.allowedTypes) {
+        if (!typeAllowed(*target.bucket.allowedTypes, bareType(contentType)))
+            return unsupportedType(QStringLiteral("mime type %1 is not supported").arg(QString::fromUtf8(contentType)));
+        if (!typeAllowed(*target.bucket.allowedTypes, sniffedType(body.leading(32))))
+            return unsupportedType(QStringLiteral("the file's content is not of a supported type"));
+    }
     QByteArray cacheControl = request.header("cache-control").trimmed();
     if (cacheControl.isEmpty())
         cacheControl = "no-cache";
@@ -309,14 +429,14 @@ HttpReply StorageService::upload(const HttpRequest &request, const Target &targe
         cacheControl = "max-age=" + cacheControl;  // storage-js also sends a bare number
     const bool upsert = request.header("x-upsert").trimmed().compare("true", Qt::CaseInsensitive) == 0;
 
-    const QByteArray etag = '"' + QCryptographicHash::hash(request.body, QCryptographicHash::Md5).toHex() + '"';
+    const QByteArray etag = '"' + body.md5() + '"';
     const QJsonObject metadata{
         {QStringLiteral("eTag"), QString::fromLatin1(etag)},
-        {QStringLiteral("size"), double(request.body.size())},
+        {QStringLiteral("size"), double(size)},
         {QStringLiteral("mimetype"), QString::fromUtf8(contentType)},
         {QStringLiteral("cacheControl"), QString::fromUtf8(cacheControl)},
         {QStringLiteral("lastModified"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
-        {QStringLiteral("contentLength"), double(request.body.size())},
+        {QStringLiteral("contentLength"), double(size)},
         {QStringLiteral("httpStatusCode"), 200},
     };
     const QByteArray metadataJson = QJsonDocument(metadata).toJson(QJsonDocument::Compact);
@@ -356,8 +476,7 @@ HttpReply StorageService::upload(const HttpRequest &request, const Target &targe
                 fileFailed = true;
                 return false;
             }
-            QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(request.body) != request.body.size() || !file.commit()) {
+            if (!body.place(path)) {
                 fileFailed = true;
                 return false;
             }
@@ -412,6 +531,8 @@ HttpReply StorageService::serveFile(const Target &target, const QJsonObject &met
     const auto etag = metadata.value(u"eTag").toString();
     if (!etag.isEmpty())
         reply.withHeader("ETag", etag.toUtf8());
+    // The stored type and nothing a browser would guess instead.
+    reply.withHeader("X-Content-Type-Options", "nosniff");
     return reply;
 }
 

@@ -82,4 +82,22 @@ bool isValidBucketId(const QString &bucket)
     return true;
 }
 
+bool isStorageUploadTarget(QByteArrayView method, QByteArrayView target)
+{
+    if (method != "POST" && method != "PUT")
+        return false;
+    QByteArray path(target.data(), target.size());
+    if (const auto scheme = path.indexOf("://"); scheme > 0 && scheme < path.indexOf('/'))
+        path = path.mid(path.indexOf('/', scheme + 3));
+    path.truncate(path.indexOf('?') < 0 ? path.size() : path.indexOf('?'));
+    QList<QByteArray> segments;
+    for (const auto &s : path.split('/')) {
+        if (!s.isEmpty())
+            segments << QByteArray::fromPercentEncoding(s);
+    }
+    static const QList<QByteArray> routes = {"sign", "list", "public", "authenticated"};
+    return segments.size() >= 5 && segments[0] == "storage" && segments[1] == "v1" && segments[2] == "object"
+           && !routes.contains(segments[3]);
+}
+
 } // namespace kavri::devbackend

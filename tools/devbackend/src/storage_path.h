@@ -17,4 +17,8 @@ bool isValidObjectKey(const QString &key);
 // Bucket ids: letters, digits, "-", "_", "." and not a dot name.
 bool isValidBucketId(const QString &bucket);
 
+// Whether a request line's method and target ("/storage/v1/object/<bucket>/<key>", origin or
+// absolute form) name an object upload, whose body the server writes to disk as it arrives.
+bool isStorageUploadTarget(QByteArrayView method, QByteArrayView target);
+
 } // namespace kavri::devbackend

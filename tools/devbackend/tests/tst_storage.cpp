@@ -6,6 +6,8 @@
 #include "storage_path.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,6 +27,7 @@ struct Reply {
     int status = 0;
     QByteArray body;
     QByteArray contentType;
+    QByteArray nosniff;  // X-Content-Type-Options
     QJsonObject object() const { return QJsonDocument::fromJson(body).object(); }
     QJsonArray array() const { return QJsonDocument::fromJson(body).array(); }
 };
@@ -33,6 +36,12 @@ struct User {
     QString id;
     QByteArray token;
 };
+
+// A body that starts as a PNG file does, so picture buckets take it.
+QByteArray png(const QByteArray &rest)
+{
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + rest;
+}
 
 } // namespace
 
@@ -59,6 +68,9 @@ private slots:
     void badCredentials_data();
     void badCredentials();
     void oversizedUpload();
+    void uploadTypes_data();
+    void uploadTypes();
+    void uploadBodyGoesToDiskAsItArrives();
     void unknownBucket();
     void cleanupTestCase();
 
@@ -136,7 +148,8 @@ Reply TestStorage::send(const QByteArray &method, const QString &path, const QBy
     Reply r;
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.body = reply->readAll();
-    r.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    r.contentType = reply->rawHeader("Content-Type");
+    r.nosniff = reply->rawHeader("X-Content-Type-Options");
     reply->deleteLater();
     return r;
 }
@@ -178,7 +191,7 @@ Reply TestStorage::sendRaw(const QByteArray &method, const QByteArray &path, con
 Reply TestStorage::upload(const User &user, const QString &bucketAndPath, const QByteArray &body, bool upsert,
                           const QByteArray &method)
 {
-    return send(method, QStringLiteral("/storage/v1/object/") + bucketAndPath, body,
+    return send(method, QStringLiteral("/storage/v1/object/") + bucketAndPath, png(body),
                 {{"Content-Type", "image/png"}, {"Cache-Control", "max-age=3600"},
                  {"x-upsert", upsert ? "true" : "false"}},
                 true, user.token);
@@ -226,7 +239,7 @@ void TestStorage::objectKeys()
 
 void TestStorage::uploadThenPublicDownload()
 {
-    const QByteArray bytes = "\x89PNG fake avatar bytes";
+    const QByteArray bytes = "fake avatar bytes";
     const auto up = upload(m_alice, QStringLiteral("avatars/%1/avatar.png").arg(m_alice.id), bytes);
     QVERIFY2(up.status == 200, up.body.constData());
     QCOMPARE(up.object().value(u"Key").toString(), QStringLiteral("avatars/%1/avatar.png").arg(m_alice.id));
@@ -236,7 +249,7 @@ void TestStorage::uploadThenPublicDownload()
     const auto down = send("GET", QStringLiteral("/storage/v1/object/public/avatars/%1/avatar.png").arg(m_alice.id), {},
                            {}, false);
     QCOMPARE(down.status, 200);
-    QCOMPARE(down.body, bytes);
+    QCOMPARE(down.body, png(bytes));
     QCOMPARE(down.contentType, QByteArray("image/png"));
 }
 
@@ -248,13 +261,13 @@ void TestStorage::duplicateAndUpsert()
     const auto again = upload(m_alice, path, "second");
     verifyError(again, 400, QStringLiteral("409"), QStringLiteral("Duplicate"));
     QCOMPARE(again.object().value(u"message").toString(), QStringLiteral("The resource already exists"));
-    QCOMPARE(send("GET", QStringLiteral("/storage/v1/object/public/") + path, {}, {}, false).body, QByteArray("first"));
+    QCOMPARE(send("GET", QStringLiteral("/storage/v1/object/public/") + path, {}, {}, false).body, png("first"));
 
     QCOMPARE(upload(m_alice, path, "third", true).status, 200);
-    QCOMPARE(send("GET", QStringLiteral("/storage/v1/object/public/") + path, {}, {}, false).body, QByteArray("third"));
+    QCOMPARE(send("GET", QStringLiteral("/storage/v1/object/public/") + path, {}, {}, false).body, png("third"));
 
     QCOMPARE(upload(m_alice, path, "fourth", false, "PUT").status, 200);
-    QCOMPARE(send("GET", QStringLiteral("/storage/v1/object/public/") + path, {}, {}, false).body, QByteArray("fourth"));
+    QCOMPARE(send("GET", QStringLiteral("/storage/v1/object/public/") + path, {}, {}, false).body, png("fourth"));
 }
 
 void TestStorage::updateOfMissingObject()
@@ -271,9 +284,9 @@ void TestStorage::othersFolderRefused()
     verifyError(upload(m_bob, QStringLiteral("avatars/%1/other.png").arg(m_alice.id), "bob's"), 400,
                 QStringLiteral("403"));
     verifyError(upload(m_bob, path, "bob's", true), 400, QStringLiteral("403"));
-    verifyError(send("POST", QStringLiteral("/storage/v1/object/") + path, "guest", {{"Content-Type", "image/png"}}),
+    verifyError(send("POST", QStringLiteral("/storage/v1/object/") + path, png("guest"), {{"Content-Type", "image/png"}}),
                 400, QStringLiteral("403"));
-    QCOMPARE(send("GET", QStringLiteral("/storage/v1/object/public/") + path, {}, {}, false).body, QByteArray("mine"));
+    QCOMPARE(send("GET", QStringLiteral("/storage/v1/object/public/") + path, {}, {}, false).body, png("mine"));
 }
 
 void TestStorage::privateBucketNeedsRights()
@@ -285,7 +298,7 @@ void TestStorage::privateBucketNeedsRights()
                 QStringLiteral("404"));
     const auto own = send("GET", QStringLiteral("/storage/v1/object/authenticated/") + path, {}, {}, true, m_alice.token);
     QCOMPARE(own.status, 200);
-    QCOMPARE(own.body, QByteArray("secret picture"));
+    QCOMPARE(own.body, png("secret picture"));
     QCOMPARE(send("GET", QStringLiteral("/storage/v1/object/") + path, {}, {}, true, m_alice.token).status, 200);
 
     verifyError(send("GET", QStringLiteral("/storage/v1/object/authenticated/") + path, {}, {}, true, m_bob.token), 400,
@@ -313,7 +326,7 @@ void TestStorage::signedUrlWorksWithoutCredentialsAndExpires()
 
     const auto fetched = send("GET", QStringLiteral("/storage/v1") + signedUrl, {}, {}, false);
     QCOMPARE(fetched.status, 200);
-    QCOMPARE(fetched.body, QByteArray("signed bytes"));
+    QCOMPARE(fetched.body, png("signed bytes"));
 
     // The token only opens the object it was made for.
     const QString token = signedUrl.mid(signedUrl.indexOf(QStringLiteral("token=")) + 6);
@@ -358,7 +371,7 @@ void TestStorage::listFoldersAndFiles()
     const auto file = items.at(0).toObject();
     QVERIFY(file.value(u"id").isString());
     QVERIFY(file.value(u"created_at").isString());
-    QCOMPARE(file.value(u"metadata").toObject().value(u"size").toInt(), 5);
+    QCOMPARE(file.value(u"metadata").toObject().value(u"size").toInt(), 5 + 8);  // "a.jpg" after the 8 bytes of a PNG signature
     QCOMPARE(file.value(u"metadata").toObject().value(u"mimetype").toString(), QStringLiteral("image/png"));
 
     const auto page = send("POST", QStringLiteral("/storage/v1/object/list/product-images"),
@@ -483,7 +496,7 @@ void TestStorage::badBodies()
                 400, QStringLiteral("400"));
     QCOMPARE(send("GET", QStringLiteral("/storage/v1/object/public/avatars/%1/avatar.png").arg(m_alice.id), {}, {}, false)
                  .body,
-             QByteArray("kept"));
+             png("kept"));
 }
 
 void TestStorage::badCredentials_data()
@@ -541,6 +554,102 @@ void TestStorage::oversizedUpload()
     const auto r = upload(m_alice, path, big);
     verifyError(r, 413, QStringLiteral("413"), QStringLiteral("Payload too large"));
     verifyError(send("GET", QStringLiteral("/storage/v1/object/public/") + path, {}, {}, false), 400, QStringLiteral("404"));
+}
+
+void TestStorage::uploadTypes_data()
+{
+    QTest::addColumn<QString>("bucket");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("taken");
+    const QByteArray jpeg = QByteArray::fromHex("ffd8ffe000104a46494600") + QByteArray(64, 'j');
+    const QByteArray webp = QByteArray("RIFF\x10\0\0\0WEBPVP8 ", 16) + QByteArray(64, 'w');
+    const QByteArray heic = QByteArray::fromHex("00000018") + "ftypheic" + QByteArray(64, 'h');
+    const QByteArray gif = "GIF89a" + QByteArray(64, 'g');
+    const QByteArray bmp = "BM" + QByteArray(64, 'b');
+    const QByteArray pdf = "%PDF-1.7\n" + QByteArray(64, 'p');
+    const QByteArray html = "<!doctype html><script>alert(document.cookie)</script>";
+    const QByteArray program = QByteArray::fromHex("7f454c460201010000") + QByteArray(64, 'e');
+    // What the program uploads: pictures of the picker's kinds, named by their extension (a
+    // ".png" may hold a JPEG), and documents.
+    QTest::newRow("avatar jpeg") << "avatars" << QByteArray("image/jpeg") << jpeg << true;
+    QTest::newRow("avatar named png holding a jpeg") << "avatars" << QByteArray("image/png") << jpeg << true;
+    QTest::newRow("listing webp") << "product-images" << QByteArray("image/webp") << webp << true;
+    QTest::newRow("listing heic") << "product-images" << QByteArray("image/heic") << heic << true;
+    QTest::newRow("business photo heic as heif") << "product-images" << QByteArray("image/heif") << heic << true;
+    QTest::newRow("chat gif") << "chat-media" << QByteArray("image/gif") << gif << true;
+    QTest::newRow("chat bmp") << "chat-media" << QByteArray("image/bmp") << bmp << true;
+    QTest::newRow("declared type with parameters") << "chat-media" << QByteArray("Image/JPEG; q=1") << jpeg << true;
+    QTest::newRow("document pdf") << "verification-docs" << QByteArray("application/pdf") << pdf << true;
+    QTest::newRow("document picture") << "verification-docs" << QByteArray("image/jpeg") << jpeg << true;
+    // Refused: a page, a program, or a type of another bucket, whatever the name or the type says.
+    QTest::newRow("page as a page") << "avatars" << QByteArray("text/html") << html << false;
+    QTest::newRow("page named as a picture") << "avatars" << QByteArray("image/png") << html << false;
+    QTest::newRow("program named as a jpeg") << "product-images" << QByteArray("image/jpeg") << program << false;
+    QTest::newRow("picture declared as a page") << "product-images" << QByteArray("text/html") << jpeg << false;
+    QTest::newRow("svg") << "product-images" << QByteArray("image/svg+xml") << QByteArray("<svg onload=alert(1)/>") << false;
+    QTest::newRow("pdf among pictures") << "chat-media" << QByteArray("application/pdf") << pdf << false;
+    QTest::newRow("page declared as a pdf") << "verification-docs" << QByteArray("application/pdf") << html << false;
+    QTest::newRow("no type") << "avatars" << QByteArray() << jpeg << false;
+    QTest::newRow("empty picture") << "avatars" << QByteArray("image/png") << QByteArray() << false;
+}
+
+void TestStorage::uploadTypes()
+{
+    QFETCH(QString, bucket);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, taken);
+    const QString path = bucket + u'/' + m_alice.id + u'/' + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".jpg");
+    const auto up = sendRaw("POST", QByteArray("/storage/v1/object/") + path.toUtf8(), body,
+                            contentType.isEmpty() ? QByteArray() : contentType, m_alice.token);
+    const auto down = send("GET", QStringLiteral("/storage/v1/object/authenticated/") + path, {}, {}, true, m_alice.token);
+    if (!taken) {
+        verifyError(up, 400, QStringLiteral("415"), QStringLiteral("invalid_mime_type"));
+        QCOMPARE(down.status, 400);
+        return;
+    }
+    QVERIFY2(up.status == 200, up.body.constData());
+    QCOMPARE(down.status, 200);
+    QCOMPARE(down.body, body);
+    QCOMPARE(down.contentType, contentType);
+    QCOMPARE(down.nosniff, QByteArray("nosniff"));
+}
+
+// The body is on disk before the request is complete, so 20 uploads of 50 MiB at once do not
+// hold 1 GB in memory.
+void TestStorage::uploadBodyGoesToDiskAsItArrives()
+{
+    const QString spool = QFileInfo(qEnvironmentVariable("KAVRI_TEST_DEVBACKEND_LOG")).dir().filePath(
+        QStringLiteral("storage/.uploads"));
+    QVERIFY2(QFileInfo(spool).isDir(), qPrintable(spool));
+    const auto largestSpooled = [&] {
+        qint64 largest = 0;
+        for (const QFileInfo &f : QDir(spool).entryInfoList(QDir::Files))
+            largest = std::max(largest, f.size());
+        return largest;
+    };
+    const qint64 half = 3 * 1024 * 1024;
+    const QByteArray body = QByteArray::fromHex("ffd8ffe0") + QByteArray(2 * half - 4, 'z');
+    const QString path = QStringLiteral("product-images/%1/streamed.jpg").arg(m_alice.id);
+    const QUrl base(m_base);
+    QTcpSocket socket;
+    socket.connectToHost(base.host(), quint16(base.port()));
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write("POST /storage/v1/object/" + path.toUtf8() + " HTTP/1.1\r\nHost: " + base.authority().toUtf8()
+                 + "\r\napikey: " + m_config.publishableKey + "\r\nAuthorization: Bearer " + m_alice.token
+                 + "\r\nContent-Type: image/jpeg\r\nContent-Length: " + QByteArray::number(body.size())
+                 + "\r\nConnection: close\r\n\r\n");
+    socket.write(body.left(half));
+    QTRY_VERIFY_WITH_TIMEOUT(largestSpooled() >= half, 10000);
+    socket.write(body.mid(half));
+    QByteArray answer;
+    QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll()).contains("\r\n\r\n{"), 10000);
+    QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
+    QTRY_COMPARE(largestSpooled(), qint64(0));
+    const auto down = send("GET", QStringLiteral("/storage/v1/object/public/") + path, {}, {}, false);
+    QCOMPARE(down.status, 200);
+    QVERIFY(down.body == body);
 }
 
 void TestStorage::unknownBucket()
