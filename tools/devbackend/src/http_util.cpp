@@ -217,7 +217,7 @@ CallerCheck checkCaller(const HttpRequest &request, const Config &config)
 HttpServer::HttpServer(QObject *parent) : QAbstractHttpServer(parent)
 {
     m_spoolMarker = QUuid::createUuid().toByteArray(QUuid::Id128) + QUuid::createUuid().toByteArray(QUuid::Id128);
-    setSpoolDir(QDir::temp().filePath(QStringLiteral("devbackend-uploads-%1").arg(QCoreApplication::applicationPid())));
+    m_spoolDir = QDir::temp().filePath(QStringLiteral("devbackend-uploads-%1").arg(QCoreApplication::applicationPid()));
     // A few workers: enough that slow requests leave room for quick ones, few enough for the
     // database's connection limit.
     m_workers.setMaxThreadCount(16);
@@ -254,8 +254,10 @@ void HttpServer::setSpoolDir(const QString &dir)
 std::shared_ptr<const QString> HttpServer::newSpoolFile(QFile *opened)
 {
     const QString path = m_spoolDir + u'/' + QUuid::createUuid().toString(QUuid::Id128);
+    QDir().mkpath(m_spoolDir);
     opened->setFileName(path);
-    if (!opened->open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    // Unbuffered: what arrived is in the file, not in a buffer of it.
+    if (!opened->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
         return {};
     return std::shared_ptr<const QString>(new QString(path), [](const QString *p) {
         QFile::remove(*p);
