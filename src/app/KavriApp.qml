@@ -23,10 +23,17 @@ Item {
         anchors.fill: parent
 
         RootNavigator {
+            id: navigator
             anchors.fill: parent
         }
         MessageBarHost {
             anchors.fill: parent
+            bottomInset: pageBottomBar.height
+        }
+        // Message bars stay above the top page's bottom action bar (the tab bar, a listing's buttons).
+        BottomActionBarInset {
+            id: pageBottomBar
+            page: navigator.currentItem
         }
     }
 

@@ -268,6 +268,70 @@ private slots:
         QTRY_COMPARE(sceneRect(bar).bottom(), 800.0 - 16);
     }
 
+    // Above a page with a bottom action bar (the listing page's buttons) a bar floats above that bar,
+    // never over it; the notification banner included.
+    void messageBarsFloatAboveAPagesActionBar()
+    {
+        AppFixture f(QStringLiteral("user-1"));
+        f.backend.fake().setHandler([](const backend::HttpRequest &request) {
+            backend::Json rows = backend::Json::array();
+            if (request.url.path().endsWith(QLatin1String("/rest/v1/products")))
+                rows.push_back(backend::Json{{"id", "p1"}, {"seller_id", "u-9"}, {"title", "Lamp"}, {"price", 450},
+                                             {"currency", "UGX"}, {"status", "approved"}, {"product_images", backend::Json::array()}});
+            return backend::HttpResponse{200, {{"Content-Type", "application/json"}}, QByteArray::fromStdString(rows.dump())};
+        });
+        f.router.go(QStringLiteral("/home"));
+        QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
+        f.router.push(QStringLiteral("/product/p1"));
+        QTRY_VERIFY(f.view.find(QStringLiteral("actionBar")));
+        f.view.settle(400);
+        const QRectF actions = sceneRect(f.view.find(QStringLiteral("actionBar")));
+        QCOMPARE(actions.bottom(), 800.0);
+        for (ui::MessageBar shown : {ui::MessageBar::plain(QStringLiteral("Saved")),
+                                     ui::MessageBar::plain(QStringLiteral("New message")).withDuration(0).drawnBeneathModals()}) {
+            f.context.messages()->show(shown);
+            QQuickItem *bar = f.view.find(QStringLiteral("messageBar"));
+            QVERIFY(bar);
+            QTRY_COMPARE(sceneRect(bar).bottom(), actions.top() - 16);
+        }
+        // Back on the shell, above the tab bar.
+        f.router.pop();
+        QTRY_COMPARE(sceneRect(f.view.find(QStringLiteral("messageBar"))).bottom(),
+                     sceneRect(f.view.find(QStringLiteral("bottomBar"))).top() - 16);
+    }
+
+    // Every screen that loads data asks again with F5 and with Ctrl+R, also from its error state.
+    void screensReloadFromTheirErrorState_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("listing") << "/product/p1" << "listingMessage";
+        QTest::newRow("service") << "/service/s1" << "serviceMessage";
+        QTest::newRow("property") << "/property/h1" << "propertyMessage";
+        QTest::newRow("business") << "/business/b1" << "businessMessage";
+        QTest::newRow("inbox") << "/messages" << "chatsError";
+        QTest::newRow("notifications") << "/notifications" << "notificationsError";
+        QTest::newRow("ads") << "/ads" << "adError";
+    }
+    void screensReloadFromTheirErrorState()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, error);
+        AppFixture f(QStringLiteral("user-1"));
+        f.backend.fake().setHandler([](const backend::HttpRequest &) {
+            return backend::HttpResponse{503, {{"Content-Type", "application/json"}}, R"({"message":"unavailable"})"};
+        });
+        f.router.go(location);
+        QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
+        for (const QKeyCombination keys : {QKeyCombination(Qt::Key_F5), QKeyCombination(Qt::ControlModifier, Qt::Key_R)}) {
+            QTRY_VERIFY_WITH_TIMEOUT(f.view.find(error), 5000);
+            f.view.settle(200);
+            const int asked = f.backend.fake().requestCount();
+            QTest::keyClick(f.view.window(), keys.key(), keys.keyboardModifiers());
+            QTRY_VERIFY2(f.backend.fake().requestCount() > asked, qPrintable(keys.key() == Qt::Key_F5 ? "F5" : "Ctrl+R"));
+        }
+    }
+
     // Pages of the router draw on the theme's page colour, and every button of the program shows
     // its text as written (Material would upper-case it).
     void pagesTakeTheThemeAndButtonsTheirText_data()

@@ -77,23 +77,12 @@ QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request)
 
     co_await reply.get();
 
-    if (!refusedRedirect->isEmpty()) {
-        throw TransportError(QString::fromLatin1("%1 %2: redirected to another origin (%3), not followed")
-                                 .arg(QString::fromLatin1(method), request.url.toString(QUrl::RemoveQuery),
-                                      refusedRedirect->adjusted(QUrl::RemovePath | QUrl::RemoveQuery
-                                                               | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
-                                          .toString())
-                                 .toStdString());
-    }
+    if (!refusedRedirect->isEmpty())
+        throw TransportError::redirectRefused(method, request.url, *refusedRedirect);
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || status.toInt() == 0) {
-        const QString reason = reply->errorString();
-        throw TransportError(QString::fromLatin1("%1 %2: %3")
-                                 .arg(QString::fromLatin1(method), request.url.toString(QUrl::RemoveQuery),
-                                      reason)
-                                 .toStdString());
-    }
+    if (!status.isValid() || status.toInt() == 0)
+        throw TransportError::noAnswer(method, request.url, int(reply->error()), reply->errorString());
 
     HttpResponse response;
     response.status = status.toInt();

@@ -4,6 +4,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QPair>
+#include <QString>
 #include <QUrl>
 
 #include <stdexcept>
@@ -40,10 +41,31 @@ struct HttpResponse
 };
 
 // The request never got an HTTP answer (host unreachable, connection refused, timed out).
+// what() is what a user may read after a screen's prefix ("Could not send: "): the problem in plain
+// words, never an address, method or path; those stay in detail() and the log.
 class TransportError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    enum class Reason { Unreachable, TimedOut, ConnectionLost, InsecureConnection, RedirectRefused, Other };
+
+    // A failure described by `text` alone (fakes and tests; the text is shown as it is).
+    explicit TransportError(const std::string &text);
+    TransportError(Reason reason, QString detail);
+
+    // What the network layer reported: `method` and `url` (its query dropped) go to the log only.
+    // `error` is a QNetworkReply::NetworkError.
+    static TransportError noAnswer(const QByteArray &method, const QUrl &url, int error, const QString &reason);
+    static TransportError redirectRefused(const QByteArray &method, const QUrl &url, const QUrl &target);
+
+    // The words for a reason, e.g. "the server cannot be reached".
+    static QString plainText(Reason reason);
+
+    Reason reason() const { return m_reason; }
+    const QString &detail() const { return m_detail; }
+
+private:
+    Reason m_reason;
+    QString m_detail;
 };
 
 // The one seam all network I/O of the backend client goes through; tests put a fake in its place.

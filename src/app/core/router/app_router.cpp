@@ -206,8 +206,12 @@ void AppRouter::pushScreen(const QString &screen, const QVariantMap &arguments, 
 
 void AppRouter::pop()
 {
-    if (!canPop())
+    if (!canPop()) {
+        // A lone page outside the shell (reached by a go) would leave its back controls dead.
+        if (!m_stack.isEmpty() && !top().isShell())
+            go(kHome);
         return;
+    }
     QList<Page> stack = m_stack;
     stack.removeLast();
     setStack(stack);

@@ -63,7 +63,8 @@ public:
     // that is none is left out). A full-screen dialog page slides up and closes instead of going back.
     Q_INVOKABLE void pushScreen(const QString &screen, const QVariantMap &arguments = {},
                                 bool fullscreenDialog = false);
-    // Removes the top page; the last page stays.
+    // Removes the top page. Every back control pops: on a lone page outside the tab shell it goes to
+    // "/home" instead; the shell alone stays.
     Q_INVOKABLE void pop();
     bool canPop() const { return m_stack.size() > 1; }
     // What the root navigator does to show the stack, given its frames' serials (NavigatorStep values).

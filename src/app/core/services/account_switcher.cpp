@@ -175,6 +175,9 @@ QCoro::Task<std::optional<QString>> AccountSwitcher::switchTo(Entry entry, Store
             }
             resumed = true;
         }
+    } catch (const platform::SecureStoreTimeout &) {
+        // The keychain did not answer: nothing is known about the token, so the account stays.
+        throw;
     } catch (...) {
         // Refused, already used, unreachable service, unreadable store: the account is forgotten.
         qCDebug(lcState) << "swallowed:" << currentFailureText();

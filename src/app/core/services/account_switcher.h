@@ -54,7 +54,8 @@ public:
     static QCoro::Task<QList<Entry>> rememberCurrent(Stores stores);
 
     // Resumes `entry`'s session after remembering the current account. None on success; otherwise
-    // the message to show. An account whose token no longer works is forgotten.
+    // the message to show. An account whose token no longer works is forgotten. A secure store
+    // that fails to answer (platform::SecureStoreTimeout) fails the switch and forgets nothing.
     static QCoro::Task<std::optional<QString>> switchTo(Entry entry);
     static QCoro::Task<std::optional<QString>> switchTo(Entry entry, Stores stores);
 

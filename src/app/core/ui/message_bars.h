@@ -30,6 +30,7 @@ class MessageBar
     Q_PROPERTY(QString actionLabel MEMBER actionLabel CONSTANT)
     Q_PROPERTY(QColor actionColor MEMBER actionColor CONSTANT)
     Q_PROPERTY(int durationMs MEMBER durationMs CONSTANT)
+    Q_PROPERTY(bool beneathModals MEMBER beneathModals CONSTANT)
 public:
     static constexpr int kDefaultDurationMs = 4000;
 
@@ -54,6 +55,9 @@ public:
     // 0: the bar stays until dismissed or replaced.
     MessageBar &withDuration(int ms) { durationMs = ms; return *this; }
     MessageBar &withBoldText(int size) { boldText = true; textSize = size; return *this; }
+    // Drawn with the pages, beneath any open sheet or dialog (a bar that stays a long time must not
+    // cover their buttons); other bars float above everything.
+    MessageBar &drawnBeneathModals() { beneathModals = true; return *this; }
 
     QString text;
     QString detail;
@@ -70,6 +74,7 @@ public:
     QString actionLabel;
     QColor actionColor = QColor::fromRgb(0xFF7C3AED);
     int durationMs = kDefaultDurationMs;
+    bool beneathModals = false;
 };
 
 // The program's message bars: one bar at a time; showing a new one replaces the bar on screen.

@@ -43,6 +43,7 @@ QString addAccountLocation() { return QStringLiteral("/login?addAccount=1"); }
 
 QString addAnswer() { return QStringLiteral("add"); }
 QString switcherFailure() { return QStringLiteral("Could not load the accounts on this device: "); }
+QString switchFailure() { return QStringLiteral("Could not switch accounts: "); }
 QString signOutFailure() { return QStringLiteral("Could not sign out: "); }
 QString deleteFailure() { return QStringLiteral("Could not delete account: "); }
 QString shareFailure() { return QStringLiteral("Could not share: "); }
@@ -127,15 +128,25 @@ QCoro::Task<std::optional<QList<AccountSwitcher::Entry>>> rememberCurrent(Accoun
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> switchAccount(AccountSwitcher::Entry entry, AccountSwitcher::Stores stores)
+struct SwitchOutcome
 {
+    // The switcher's own refusal (the account's session is gone).
+    std::optional<QString> refused;
+    // A store that failed (the keychain did not answer, ...): nothing changed.
+    QString failure;
+};
+
+QCoro::Task<SwitchOutcome> switchAccount(AccountSwitcher::Entry entry, AccountSwitcher::Stores stores)
+{
+    SwitchOutcome outcome;
     try {
         QCoro::Task<std::optional<QString>> switching = AccountSwitcher::switchTo(std::move(entry), std::move(stores));
-        co_return co_await std::move(switching);
+        outcome.refused = co_await std::move(switching);
     } catch (...) {
         // Only the stores can fail here; the session stays as it was.
-        co_return currentFailureText();
+        outcome.failure = currentFailureText();
     }
+    co_return outcome;
 }
 
 QVariantList switcherRows(const QList<AccountSwitcher::Entry> &entries, const QString &currentId)
@@ -331,10 +342,15 @@ QCoro::Task<void> runAccountSwitcher(QQuickItem *item)
     // The current account's row only closes the sheet.
     if (chosen.value(QStringLiteral("id")).toString() == currentId)
         co_return;
-    QCoro::Task<std::optional<QString>> switching = switchAccount(chosen, stores);
-    const std::optional<QString> refused = co_await std::move(switching);
+    QCoro::Task<SwitchOutcome> switching = switchAccount(chosen, stores);
+    const SwitchOutcome switched = co_await std::move(switching);
     if (!where.shown())
         co_return;
+    if (!switched.failure.isEmpty()) {
+        where.show(ui::MessageBar::failure(switchFailure() + switched.failure));
+        co_return;
+    }
+    const std::optional<QString> refused = switched.refused;
     if (!refused) {
         where.go(homeLocation());
         co_return;

@@ -45,6 +45,7 @@ Page {
     footer: Rectangle {
         id: bar
         objectName: "bottomBar"
+        BottomActionBar.marked: true
         implicitHeight: scaffold.theme.bottomBarHeight
         color: scaffold.theme.bottomBarBackground
 

@@ -172,7 +172,8 @@ void MainScaffoldState::onLatestNotification(const std::optional<notifications::
                                 .withIcon(QStringLiteral("notifications_active"), 20, 10)
                                 .withBoldText(13)
                                 .withAction(QStringLiteral("View"), QColor::fromRgb(0xFF7C3AED))
-                                .withDuration(0);
+                                .withDuration(0)
+                                .drawnBeneathModals();
     if (next->body() && !next->body()->isEmpty())
         banner.withDetail(*next->body());
     QPointer<ui::AppContext> context(&this->context());

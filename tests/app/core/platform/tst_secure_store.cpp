@@ -3,7 +3,11 @@
 #include "support/async.h"
 #include "support/in_memory_platform.h"
 
+#include "../state/gate.h"
+
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 using namespace kavri::engine;
 using kavri::platform::SecureStore;
@@ -50,6 +54,45 @@ private slots:
             QCOMPARE(error.code(), QStringLiteral("keychain-error"));
             QCOMPARE(error.message(), QStringLiteral("The keychain is locked"));
         }
+    }
+
+    // A keychain that does not answer (a locked one whose prompt nobody answers): every call fails
+    // once the time limit has passed, and a late answer changes nothing. One that answers in time
+    // is waited for. The program's limit is 20 s.
+    void aCallWithoutAnswerFailsAtTheTimeLimit()
+    {
+        QCOMPARE(SecureStore().timeLimit(), std::chrono::milliseconds(20000));
+        PluginRegistry registry;
+        InMemoryPlatform platform(registry);
+        kavri::test::Gate<QVariant> keychain;
+        registry.setMethodHandler(kavri::channels::SecureStorage,
+                                  [&keychain](QString, QVariant) { return keychain.wait(); });
+        const SecureStore store(&registry, std::chrono::milliseconds(60));
+
+        QElapsedTimer clock;
+        clock.start();
+        const auto timesOut = [&](QCoro::Task<void> call) {
+            try {
+                runTask(std::move(call));
+            } catch (const kavri::platform::SecureStoreTimeout &timeout) {
+                return QString::fromUtf8(timeout.what());
+            }
+            return QStringLiteral("(answered)");
+        };
+        QCOMPARE(timesOut(store.write("k", "v")), QStringLiteral("The system keychain did not answer"));
+        QCOMPARE(timesOut(store.remove("k")), QStringLiteral("The system keychain did not answer"));
+        QVERIFY_THROWS_EXCEPTION(kavri::platform::SecureStoreTimeout, runTask(store.read("k")));
+        QVERIFY(clock.elapsed() >= 3 * 60);
+        QCOMPARE(keychain.count(), 3);
+        // The answers come late: dropped.
+        keychain.open(0, QVariant());
+        keychain.open(2, QStringLiteral("late"));
+        QCoreApplication::processEvents();
+
+        // An answer within the limit is the call's outcome.
+        QCoro::Task<std::optional<QString>> read = store.read("k");
+        QTimer::singleShot(20, [&keychain] { keychain.open(3, QStringLiteral("v")); });
+        QCOMPARE(runTask(std::move(read)), std::optional<QString>("v"));
     }
 
     void storeCanGoBeforeItsCallCompletes()

@@ -12,6 +12,7 @@
 #include "support/view_harness.h"
 
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -186,6 +187,36 @@ private slots:
     {
         for (const RouteDefinition &route : routeTable())
             QVERIFY2(hasOwnView(route.screen), qPrintable(route.screen));
+    }
+
+    // Back on the one page a go left: every route of the table. Outside the shell the page's back
+    // controls lead home (a lone page would leave them dead); the shell alone stays.
+    void backOnALonePageGoesHome_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<bool>("onShell");
+        for (const RouteDefinition &route : routeTable()) {
+            QString location = route.pattern;
+            location.replace(QRegularExpression(QStringLiteral(":[A-Za-z]+")), QStringLiteral("x1"));
+            // Signed in, the sign-in page opens only to add an account.
+            if (location == QLatin1String("/login"))
+                location += QStringLiteral("?addAccount=1");
+            QTest::newRow(qPrintable(route.pattern)) << location << route.onShell;
+        }
+    }
+
+    void backOnALonePageGoesHome()
+    {
+        QFETCH(QString, location);
+        QFETCH(bool, onShell);
+        Fixture f(true);
+        f.router->go(location);
+        QCOMPARE(f.router->location(), location);
+        QCOMPARE(f.router->stack().size(), 1);
+        f.router->pop();
+        QCOMPARE(f.router->location(), onShell ? location : QStringLiteral("/home"));
+        QCOMPARE(f.screens().size(), 1);
+        QVERIFY(f.router->top().isShell());
     }
 
     void aScreenWithoutItsViewOpensThePlaceholder()

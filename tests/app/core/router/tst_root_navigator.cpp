@@ -1,10 +1,13 @@
 // The root navigator as the program shows it: a page that stays on the stack keeps its screen, a new
 // shell builds its tab screen once, and pages covered by another page are hidden but keep their state.
 
+#include "core/router/route_table.h"
+#include "core/ui/back_navigation.h"
 #include "support/app_fixture.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTest>
 
 // Qt's object hooks (the ones debugging tools use): called from every QObject's destructor.
@@ -190,6 +193,47 @@ private slots:
         QVERIFY(!carousel->property("covered").toBool());
         QCOMPARE(f.view.find(QStringLiteral("homeFeed")), feed);
         QCOMPARE(feed->property("contentY").toReal(), 120.0);
+    }
+
+    // A page a go left alone outside the shell: its back arrow, Alt+Left and the mouse's back button
+    // each lead home, to the tab shell. Every such route whose page shows a back control.
+    void backControlsOfALonePageLeadHome_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("control");
+        for (const kavri::router::RouteDefinition &route : kavri::router::routeTable()) {
+            if (route.onShell || route.pattern == QLatin1String("/splash") || route.pattern == QLatin1String("/login"))
+                continue;
+            QString location = route.pattern;
+            location.replace(QRegularExpression(QStringLiteral(":[A-Za-z]+")), QStringLiteral("x1"));
+            for (const char *control : {"arrow", "Alt+Left", "mouse"})
+                QTest::addRow("%s %s", qPrintable(route.pattern), control) << location << QString::fromLatin1(control);
+        }
+    }
+    void backControlsOfALonePageLeadHome()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, control);
+        AppFixture f(QStringLiteral("user-1"));
+        f.router.go(location);
+        QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
+        QTRY_VERIFY(!navigatorBusy(f));
+        f.view.settle(50);
+        QQuickItem *frame = frameAt(f, 0);
+        QVERIFY(frame);
+        QQuickItem *arrow = kavri::ui::BackNavigation::backControlIn(frame);
+        QVERIFY2(arrow, "the page shows no back control");
+        if (control == QLatin1String("arrow")) {
+            QVERIFY(f.view.clickAt(arrow));
+        } else if (control == QLatin1String("Alt+Left")) {
+            QTest::keyClick(f.view.window(), Qt::Key_Left, Qt::AltModifier);
+        } else {
+            const QPoint centre = frame->mapToScene(QPointF(frame->width() / 2, frame->height() / 2)).toPoint();
+            QTest::mouseClick(f.view.window(), Qt::BackButton, {}, centre);
+        }
+        QTRY_COMPARE(f.router.location(), QStringLiteral("/home"));
+        QVERIFY(f.router.top().isShell());
+        QTRY_VERIFY(f.view.find(QStringLiteral("bottomBar")));
     }
 
     // A full-screen dialog page slides up over the page below (which stays drawn) and leaves

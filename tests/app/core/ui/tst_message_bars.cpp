@@ -5,6 +5,7 @@
 #include "core/ui/modals.h"
 #include "support/app_fixture.h"
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -125,6 +126,31 @@ private slots:
         QCOMPARE(views, 1);
         QTest::qWait(300);
         QVERIFY(dialog->property("opened").toBool());
+    }
+
+    // A bar that stays (the notification banner) is drawn with the pages: an open dialog covers it
+    // and takes the presses there; once the dialog has gone, the bar's action works.
+    void aBannerStaysBeneathAnOpenDialog()
+    {
+        AppFixture f(std::nullopt, QSize(400, 600));
+        QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
+        QQuickItem *page = f.view.find(QStringLiteral("appColumn"));
+        QPointer<QObject> dialog = kavri::ui::openModal(page, kavri::ui::moduleView(QStringLiteral("features/listings/widgets/WriteReviewDialog.qml")), {});
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        int views = 0;
+        f.context.messages()->show(MessageBar::plain(QStringLiteral("New message"))
+                                       .withAction(QStringLiteral("View"), QColor(0x7C, 0x3A, 0xED))
+                                       .withDuration(0)
+                                       .drawnBeneathModals(),
+                                   [&] { ++views; });
+        QVERIFY(f.view.find(QStringLiteral("messageBar")));
+        QVERIFY(f.view.click(QStringLiteral("messageBarAction")));
+        QCOMPARE(views, 0);
+        QTRY_VERIFY(!dialog || !dialog->property("visible").toBool());
+        QVERIFY(f.context.messages()->shown());
+        QVERIFY(f.view.click(QStringLiteral("messageBarAction")));
+        QCOMPARE(views, 1);
     }
 
     // What a bar says comes from the backend or from the user (a typed address, a notification's

@@ -6,6 +6,8 @@
 #include "core/config/deployment_settings.h"
 #include "core/services/account_switcher.h"
 #include "features/settings/account_actions.h"
+#include "../../core/state/gate.h"
+#include "channel_names.h"
 #include "support/app_fixture.h"
 #include "support/auth_answers.h"
 #include "support/counting_transport.h"
@@ -140,7 +142,18 @@ struct ActionsFixture : AppFixture
         return ids;
     }
 
+    // From now on the keychain leaves `method` calls unanswered (every other call succeeds at once).
+    void keychainIgnores(const QStringList &methods)
+    {
+        registry.setMethodHandler(kavri::channels::SecureStorage, [this, methods](QString method, QVariant) {
+            return methods.contains(method) ? keychain.wait() : answerNow();
+        });
+    }
+    static QCoro::Task<QVariant> answerNow() { co_return QVariant(); }
+
     QHash<QString, std::function<HttpResponse(const HttpRequest &)>> handlers;
+    std::chrono::milliseconds keychainLimit = kavri::platform::SecureStore::DefaultTimeLimit;
+    kavri::test::Gate<QVariant> keychain;
     QQuickItem *page = nullptr;
     AccountActions *actions = nullptr;
 };
@@ -150,7 +163,7 @@ std::vector<kavri::state::Override> storesOf(ActionsFixture *fixture)
     std::vector<kavri::state::Override> overrides;
     overrides.push_back(kavri::settings::accountSwitcherStoresProvider.overrideWith([fixture](kavri::state::Ref &ref) {
         return AccountSwitcher::Stores{ref.watch(kavri::backendClientProvider), ref.watch(kavri::sharedPreferencesProvider),
-                                       kavri::platform::SecureStore(&fixture->registry)};
+                                       kavri::platform::SecureStore(&fixture->registry, fixture->keychainLimit)};
     }));
     return overrides;
 }
@@ -349,6 +362,39 @@ private slots:
         QVERIFY(f.message().startsWith(QStringLiteral("Could not load the accounts on this device: ")));
         QCOMPARE(f.messageColour(), kavri::ui::MessageBar::failure(QString()).background);
         QVERIFY(!f.view.find(QStringLiteral("accountSwitcherPanel")));
+    }
+
+    // A keychain that does not answer: the switcher (whether it waits on remembering the current
+    // account or on the chosen account's token) ends at the time limit with the keychain's
+    // message, nothing forgotten and no page left; the page's other actions still run.
+    void aKeychainWithoutAnswerEndsTheSwitch_data()
+    {
+        QTest::addColumn<QStringList>("ignored");
+        QTest::newRow("remembering the current account") << QStringList{"read", "write", "delete"};
+        QTest::newRow("reading the chosen account's token") << QStringList{"read"};
+    }
+    void aKeychainWithoutAnswerEndsTheSwitch()
+    {
+        QFETCH(QStringList, ignored);
+        auto [preferences, secrets] = othersRemembered(1);
+        ActionsFixture f(preferences, secrets);
+        f.keychainLimit = std::chrono::milliseconds(150);
+        f.keychainIgnores(ignored);
+        f.actions->showAccountSwitcher();
+        if (!ignored.contains(QStringLiteral("write"))) {
+            QVERIFY(f.waitFor(QStringLiteral("accountSwitcherPanel")));
+            QVERIFY(f.view.click(QStringLiteral("accountRow0")));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(f.shown(), 3000);
+        QVERIFY2(f.message().endsWith(QStringLiteral(": The system keychain did not answer")), qPrintable(f.message()));
+        QCOMPARE(f.messageColour(), kavri::ui::MessageBar::failure(QString()).background);
+        QCOMPARE(f.location(), QStringLiteral("/settings"));
+        QCOMPARE(f.signedInId(), Me);
+        QVERIFY(f.storedIds().contains(QStringLiteral("user-2")));
+        QCOMPARE(f.sent(), QStringList());
+
+        f.actions->openHelp();
+        QVERIFY(f.waitFor(QStringLiteral("helpPanel")));
     }
 
     // ---- sign-out ---------------------------------------------------------------------------

@@ -273,6 +273,8 @@ private slots:
         QCOMPARE(banner.actionLabel, QStringLiteral("View"));
         QCOMPARE(banner.actionColor, QColor(0x7C, 0x3A, 0xED));
         QCOMPARE(bars.remainingMs(), -1);
+        // It stays a long time: beneath any sheet or dialog opened meanwhile.
+        QVERIFY(banner.beneathModals);
 
         // Without a title, and with an empty body.
         s.feeds.latest->add(note("n4", std::nullopt, QString()));

@@ -29,6 +29,7 @@ Page {
     }
 
     KavriText {
+        id: dashboardError
         objectName: "dashboardError"
         anchors.centerIn: parent
         width: parent.width - 48
@@ -36,6 +37,11 @@ Page {
         wrapMode: Text.Wrap
         visible: !screenState.loading && screenState.errorText !== ""
         text: screenState.errorText
+
+        ReloadShortcut {
+            enabled: dashboardError.visible
+            onActivated: screenState.refresh()
+        }
     }
 
     PullToRefresh {

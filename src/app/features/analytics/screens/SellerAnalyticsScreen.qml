@@ -43,6 +43,7 @@ Page {
     }
 
     KavriText {
+        id: analyticsError
         objectName: "analyticsError"
         anchors.centerIn: parent
         width: parent.width - 48
@@ -50,6 +51,11 @@ Page {
         wrapMode: Text.Wrap
         visible: !screenState.loading && screenState.errorText !== ""
         text: screenState.errorText
+
+        ReloadShortcut {
+            enabled: analyticsError.visible
+            onActivated: screenState.refresh()
+        }
     }
 
     PullToRefresh {

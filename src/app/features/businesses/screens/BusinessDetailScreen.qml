@@ -16,6 +16,10 @@ Page {
         id: screenState
         itemId: root.itemId
     }
+    ReloadShortcut {
+        enabled: root.visible
+        onActivated: screenState.reload()
+    }
 
     background: Rectangle {
         color: AppContext.theme.pageBackground

@@ -251,6 +251,15 @@ void BusinessDetailScreenState::back()
         router().pop();
 }
 
+void BusinessDetailScreenState::reload()
+{
+    if (!isAttached())
+        return;
+    container().invalidate(businessDetailProvider(m_itemId));
+    if (container().exists(bizReviewsProvider(m_itemId)))
+        container().invalidate(bizReviewsProvider(m_itemId));
+}
+
 void BusinessDetailScreenState::call()
 {
     if (!isAttached() || !m_business)

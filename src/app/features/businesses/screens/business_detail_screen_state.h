@@ -84,6 +84,9 @@ public:
     static QColor gradientEnd();
 
     Q_INVOKABLE void back();
+    // F5 / Ctrl+R: the record and its reviews are read again (also after a failure); the page
+    // stays as it is until the answer.
+    Q_INVOKABLE void reload();
     Q_INVOKABLE void call();
     Q_INVOKABLE void openWebsite();
     Q_INVOKABLE void message();

@@ -453,6 +453,15 @@ void ListingDetailScreenState::back()
         router().pop();
 }
 
+void ListingDetailScreenState::reload()
+{
+    if (!isAttached())
+        return;
+    container().invalidate(listingDetailProvider(m_itemId));
+    if (container().exists(productReviewsProvider(m_itemId)))
+        container().invalidate(productReviewsProvider(m_itemId));
+}
+
 void ListingDetailScreenState::toggleDescription()
 {
     m_descExpanded = !m_descExpanded;

@@ -139,6 +139,9 @@ public:
     ui::KeyedListModel *similar() const { return m_similar; }
 
     Q_INVOKABLE void back();
+    // F5 / Ctrl+R: the record and its reviews are read again (also after a failure); the page
+    // stays as it is until the answer.
+    Q_INVOKABLE void reload();
     Q_INVOKABLE void toggleSaved();
     Q_INVOKABLE void toggleDescription();
     // The top bar's share: the text goes to the clipboard and a bar says so.

@@ -260,6 +260,7 @@ Page {
     Rectangle {
         id: inputBar
         objectName: "chatInputBar"
+        BottomActionBar.marked: true
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

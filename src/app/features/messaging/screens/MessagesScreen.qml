@@ -211,6 +211,7 @@ Page {
         }
 
         KavriText {
+            id: chatsError
             objectName: "chatsError"
             visible: chats.owner.chatsPhase === "error"
             anchors.centerIn: parent
@@ -218,6 +219,11 @@ Page {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: chats.owner.chatsError
+
+            ReloadShortcut {
+                enabled: chatsError.visible
+                onActivated: chats.owner.refreshChats()
+            }
         }
 
         Column {

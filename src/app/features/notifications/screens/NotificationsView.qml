@@ -61,6 +61,7 @@ Item {
     }
 
     KavriText {
+        id: notificationsError
         objectName: "notificationsError"
         visible: viewState.phase === "error"
         anchors.centerIn: parent
@@ -68,6 +69,11 @@ Item {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         text: viewState.errorText
+
+        ReloadShortcut {
+            enabled: notificationsError.visible
+            onActivated: viewState.refresh()
+        }
     }
 
     Column {

@@ -17,6 +17,10 @@ Page {
         id: screenState
         itemId: root.itemId
     }
+    ReloadShortcut {
+        enabled: root.visible
+        onActivated: screenState.reload()
+    }
 
     background: Rectangle {
         color: AppContext.theme.pageBackground
@@ -650,6 +654,7 @@ Page {
         Rectangle {
             id: actionBar
             objectName: "actionBar"
+            BottomActionBar.marked: true
             anchors.bottom: parent.bottom
             width: parent.width
             height: 52 + 24

@@ -322,6 +322,15 @@ void PropertyDetailScreenState::back()
         router().pop();
 }
 
+void PropertyDetailScreenState::reload()
+{
+    if (!isAttached())
+        return;
+    container().invalidate(propertyDetailProvider(m_itemId));
+    if (container().exists(propReviewsProvider(m_itemId)))
+        container().invalidate(propReviewsProvider(m_itemId));
+}
+
 void PropertyDetailScreenState::toggleDescription()
 {
     m_descExpanded = !m_descExpanded;

@@ -102,6 +102,9 @@ public:
     QVariantList reviewRows() const;
 
     Q_INVOKABLE void back();
+    // F5 / Ctrl+R: the record and its reviews are read again (also after a failure); the page
+    // stays as it is until the answer.
+    Q_INVOKABLE void reload();
     Q_INVOKABLE void toggleDescription();
     Q_INVOKABLE void share();
     // "Contact Broker": the conversation with the broker; every failure is silent.

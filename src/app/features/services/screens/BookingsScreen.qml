@@ -263,6 +263,12 @@ Page {
             text: "Error: " + (list.cards !== null ? list.cards.error : "")
             color: AppContext.theme.text
         }
+        // The tab's failure: F5 asks again (the pull is hidden then).
+        ReloadShortcut {
+            enabled: list.SwipeView.isCurrentItem && list.visible && list.cards !== null && !list.cards.loading
+                     && list.cards.error !== ""
+            onActivated: list.refreshRequested()
+        }
         PullToRefresh {
             anchors.fill: parent
             visible: list.cards !== null && !list.cards.loading && list.cards.error === ""

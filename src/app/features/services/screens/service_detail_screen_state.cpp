@@ -286,6 +286,15 @@ void ServiceDetailScreenState::back()
         router().pop();
 }
 
+void ServiceDetailScreenState::reload()
+{
+    if (!isAttached())
+        return;
+    container().invalidate(serviceDetailProvider(m_itemId));
+    if (container().exists(serviceReviewsProvider(m_itemId)))
+        container().invalidate(serviceReviewsProvider(m_itemId));
+}
+
 void ServiceDetailScreenState::selectPackage(const QString &packageId)
 {
     if (m_selectedPackage == packageId)

@@ -93,6 +93,9 @@ public:
     QVariantList reviewRows() const;
 
     Q_INVOKABLE void back();
+    // F5 / Ctrl+R: the record and its reviews are read again (also after a failure); the page
+    // stays as it is until the answer.
+    Q_INVOKABLE void reload();
     Q_INVOKABLE void selectPackage(const QString &packageId);
     // The text goes to the share sheet (on the desktop the clipboard, and a bar says so).
     Q_INVOKABLE void share();
