@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -63,19 +65,40 @@ void EngineView::startApp()
         path = QDir(QCoreApplication::applicationDirPath()).filePath(path);
     m_library.setFileName(path);
     if (!m_library.load()) {
-        m_loadError = m_library.errorString();
-        emit failed(m_loadError);
+        fail(m_library.errorString());
         return;
     }
     auto entry = reinterpret_cast<AppEntryPoint>(m_library.resolve(AppEntryPointSymbol));
     if (entry == nullptr) {
-        m_loadError = QStringLiteral("%1 has no entry point %2").arg(path, QLatin1String(AppEntryPointSymbol));
-        emit failed(m_loadError);
+        fail(QStringLiteral("%1 has no entry point %2").arg(path, QLatin1String(AppEntryPointSymbol)));
         return;
     }
     m_started = true;
     entry(this);
     emit started();
+}
+
+// The reason in the window, so the user sees more than an empty one.
+void EngineView::fail(const QString &reason)
+{
+    m_loadError = reason;
+    QQmlComponent component(m_engine.get());
+    component.setData("import QtQuick\n"
+                      "Text { anchors.fill: parent; anchors.margins: 24; wrapMode: Text.Wrap;"
+                      " textFormat: Text.PlainText; horizontalAlignment: Text.AlignHCenter;"
+                      " verticalAlignment: Text.AlignVCenter }",
+                      QUrl());
+    QObject *made = component.beginCreate(m_engine->rootContext());
+    if (auto *message = qobject_cast<QQuickItem *>(made)) {
+        message->setObjectName(QStringLiteral("startFailure"));
+        message->setParent(m_root.get());
+        message->setParentItem(m_root.get());
+        message->setProperty("text", QStringLiteral("Kavri could not start.\n\n%1").arg(reason));
+        component.completeCreate();
+    } else {
+        delete made;
+    }
+    emit failed(reason);
 }
 
 } // namespace kavri::engine

@@ -13,7 +13,8 @@ namespace kavri::engine {
 
 // The embedding a window shows: a QML engine and a root item that fills the window. On the next
 // turn of the event loop after it is created it loads the application library by name and runs its
-// entry point, so whatever the host registers right after construction is in place first.
+// entry point, so whatever the host registers right after construction is in place first. When the
+// library cannot be loaded or has no entry point, the window says why (and `failed` tells the host).
 class KAVRI_ENGINE_EXPORT EngineView : public QObject, public EngineHost
 {
     Q_OBJECT
@@ -41,6 +42,7 @@ signals:
 
 private:
     void startApp();
+    void fail(const QString &reason);
 
     QString m_libraryName;
     PluginRegistry *m_registry;

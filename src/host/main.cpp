@@ -1,6 +1,5 @@
-#include "app_delegate.h"
-#include "main_window.h"
 #include "plugins/plugins.h"
+#include "program.h"
 
 #include <QApplication>
 
@@ -17,14 +16,5 @@ int main(int argc, char *argv[])
     if (kavri::host::handOffToRunningInstance(QApplication::arguments()))
         return 0;
 
-    kavri::host::AppDelegate delegate;
-    kavri::host::MainWindow window;
-    // A later start (a link opened from the browser, say) brings the window to the front.
-    kavri::host::onAnotherStart(&window, [&window] {
-        window.show();
-        window.raise();
-        window.requestActivate();
-    });
-    window.show();
-    return QApplication::exec();
+    return kavri::host::runMainWindow();
 }

@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <cstdio>
+
 namespace kavri::host {
 
 MainWindow::MainWindow(QString appLibrary) : m_appLibrary(std::move(appLibrary))
@@ -30,6 +32,11 @@ void MainWindow::setUp()
 {
     // 1. The engine's view; it starts App on the next turn of the event loop.
     m_view = std::make_unique<kavri::engine::EngineView>(m_appLibrary);
+    connect(m_view.get(), &kavri::engine::EngineView::failed, this, [this](const QString &reason) {
+        m_appFailed = true;
+        std::fprintf(stderr, "Kavri could not start: %s\n", qPrintable(reason));
+        std::fflush(stderr);
+    });
     // 2. The frame as defined above.
     const QRect frame = geometry();
     // 3. The view becomes the window's content.

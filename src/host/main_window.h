@@ -18,6 +18,8 @@ public:
     ~MainWindow() override;
 
     kavri::engine::EngineView *engineView() const { return m_view.get(); }
+    // True once App could not be loaded: the reason is on stderr and in the window.
+    bool appFailed() const { return m_appFailed; }
 
     // The window's frame as the program defines it before anything is shown.
     static QRect initialFrame();
@@ -27,6 +29,7 @@ private:
 
     QString m_appLibrary;
     std::unique_ptr<kavri::engine::EngineView> m_view;
+    bool m_appFailed = false;
 };
 
 } // namespace kavri::host

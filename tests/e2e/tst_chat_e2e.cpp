@@ -1,7 +1,7 @@
 // Chat between two freshly signed-up users, each with a whole program (client, container, screen)
 // against the local backend: messages arrive without any action and are marked read, typing shows
 // and goes, pictures show on both sides, deletions reach both, and a restart of the backend's server
-// loses nothing.
+// loses nothing. A picture message naming an outside address is never fetched.
 
 #include "features/messaging/providers/chat_providers.h"
 #include "features/messaging/providers/typing_provider.h"
@@ -15,12 +15,15 @@
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QFile>
 
 using namespace kavri;
+using kavri::backend::Json;
 using namespace kavri::messaging;
 using kavri::test::LocalAppFixture;
 using kavri::test::runTask;
@@ -221,6 +224,40 @@ private slots:
         // And live updates go on after the reconnect.
         a.typeAndSend(QStringLiteral("After"));
         QTRY_COMPARE_WITH_TIMEOUT(b.contents().last(), QStringLiteral("After"), Wait);
+    }
+    // A member writes image messages naming an outside address straight into the table, as any
+    // client could; the other member's open chat shows their failure boxes and never connects there.
+    void outsidePicturesAreNotFetched()
+    {
+        QTcpServer outside;
+        QVERIFY(outside.listen(QHostAddress::LocalHost));
+        int connections = 0;
+        connect(&outside, &QTcpServer::newConnection, &outside, [&] {
+            while (QTcpSocket *socket = outside.nextPendingConnection()) {
+                ++connections;
+                socket->close();
+                socket->deleteLater();
+            }
+        });
+        Side a;
+        Side b;
+        const QString conversationId = runTask(a.f.container.readFuture(getOrCreateConversationProvider(b.id)));
+        QVERIFY(b.open(conversationId, a.id));
+        QTRY_VERIFY_WITH_TIMEOUT(!b.screen->loading(), Wait);
+
+        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(outside.serverPort());
+        for (const QString &address : {base + QStringLiteral("/pixel.png?read-by=b"),
+                                       base + QStringLiteral("/storage/v1/object/public/avatars/a.png")}) {
+            const Json row{{"conversation_id", conversationId.toStdString()}, {"sender_id", a.id.toStdString()},
+                           {"message_type", "image"}, {"content", ""}, {"attachment_url", address.toStdString()}};
+            runTask(a.f.client->from(QStringLiteral("messages")).insert(row).execute());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(b.shown().size(), 2, Wait);
+        for (const QString &id : b.shown())
+            QTRY_VERIFY_WITH_TIMEOUT(b.inEntry(id, "chatImageBroken") != nullptr, Wait);
+        // Long enough for a fetch to have reached the listener.
+        b.f.view.settle(1000);
+        QCOMPARE(connections, 0);
     }
 };
 

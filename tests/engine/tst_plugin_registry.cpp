@@ -110,14 +110,36 @@ private slots:
                  QStringList{"RegisteredRightAfterTheView"});
     }
 
-    void aMissingLibraryIsReportedNotCrashed()
+    // A library that is missing or has no entry point: the reason goes to the host and into the
+    // window.
+    void aLibraryThatCannotStartIsReported_data()
     {
+        QTest::addColumn<QString>("library");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "/nonexistent/libNothing.so" << "libNothing";
+        QTest::newRow("no entry point") << qEnvironmentVariable("KAVRI_BIN_DIR") + "/libKavriEngine.so"
+                                        << "has no entry point kavri_app_main";
+    }
+    void aLibraryThatCannotStartIsReported()
+    {
+        QFETCH(QString, library);
+        QFETCH(QString, reason);
         PluginRegistry registry;
-        EngineView view("/nonexistent/libNothing.so", &registry);
+        QQuickWindow window;
+        EngineView view(library, &registry);
+        view.attachTo(&window);
+        view.rootItem()->setSize(QSizeF(400, 300));
         QSignalSpy failed(&view, &EngineView::failed);
         QVERIFY(failed.wait(5000));
         QVERIFY(!view.appStarted());
-        QVERIFY(!view.loadError().isEmpty());
+        QVERIFY2(view.loadError().contains(reason), qPrintable(view.loadError()));
+        QCOMPARE(failed.first().first().toString(), view.loadError());
+        auto *message = view.rootItem()->findChild<QQuickItem *>(QStringLiteral("startFailure"));
+        QVERIFY(message);
+        QCOMPARE(message->parentItem(), view.rootItem());
+        QVERIFY(message->property("text").toString().startsWith(QStringLiteral("Kavri could not start.")));
+        QVERIFY(message->property("text").toString().contains(view.loadError()));
+        QCOMPARE(message->width(), 400.0 - 48);
     }
 };
 

@@ -1,12 +1,18 @@
 #include "app_delegate.h"
 #include "main_window.h"
+#include "program.h"
 #include "register_generated_plugins.h"
 
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <unistd.h>
 
 using namespace kavri::host;
 
@@ -20,6 +26,37 @@ QString binDir()
 {
     return qEnvironmentVariable("KAVRI_BIN_DIR");
 }
+
+// What the process writes to stderr meanwhile.
+class CapturedStderr
+{
+public:
+    CapturedStderr()
+    {
+        m_file.open();
+        std::fflush(stderr);
+        m_saved = dup(STDERR_FILENO);
+        dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~CapturedStderr() { take(); }
+    QString take()
+    {
+        if (m_saved < 0)
+            return m_text;
+        std::fflush(stderr);
+        dup2(m_saved, STDERR_FILENO);
+        close(m_saved);
+        m_saved = -1;
+        m_file.seek(0);
+        m_text = QString::fromUtf8(m_file.readAll());
+        return m_text;
+    }
+
+private:
+    QTemporaryFile m_file;
+    int m_saved = -1;
+    QString m_text;
+};
 } // namespace
 
 class TestHostFrame : public QObject
@@ -54,6 +91,41 @@ private slots:
         QVERIFY(delegate.applicationShouldTerminateAfterLastWindowClosed());
         QVERIFY(delegate.applicationSupportsSecureRestorableState());
         QVERIFY(QGuiApplication::quitOnLastWindowClosed());
+    }
+
+    // App cannot be loaded: a line on stderr, the reason in the window, and status 1 once the user
+    // closes the window.
+    void aLibraryThatCannotLoadIsReported()
+    {
+        QString shown;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, &closer, [&] {
+            for (QWindow *each : QGuiApplication::topLevelWindows()) {
+                auto *window = qobject_cast<MainWindow *>(each);
+                QQuickItem *message = window ? window->engineView()->rootItem()->findChild<QQuickItem *>(
+                                                   QStringLiteral("startFailure"))
+                                             : nullptr;
+                if (message && window->isVisible()) {
+                    shown = message->property("text").toString();
+                    window->close();
+                }
+            }
+        });
+        closer.start(20);
+        // A loop that never ends would end here with status 0 and fail below.
+        QTimer stuck;
+        stuck.setSingleShot(true);
+        connect(&stuck, &QTimer::timeout, qApp, &QCoreApplication::quit);
+        stuck.start(20000);
+        CapturedStderr captured;
+        const int status = runMainWindow(binDir() + "/libNoSuchApp.so");
+        const QString log = captured.take();
+        QCOMPARE(status, 1);
+        QVERIFY2(shown.startsWith(QStringLiteral("Kavri could not start.")) && shown.contains("libNoSuchApp"),
+                 qPrintable(shown));
+        QVERIFY2(log.contains(QRegularExpression("^Kavri could not start: .*libNoSuchApp.*$",
+                                                 QRegularExpression::MultilineOption)),
+                 qPrintable(log));
     }
 
     void hostProgramDoesNotLinkTheLibrary()

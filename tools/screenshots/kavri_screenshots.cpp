@@ -3,7 +3,9 @@
 //
 //   kavri_screenshots <folder> [email password]
 //
-// Run by scripts/screenshots under a virtual display against the local backend.
+// Run by scripts/screenshots under a virtual display against the local backend
+// (KAVRI_SCREENSHOTS_BACKEND_URL, else the build's backend address). Secrets stay in memory: the
+// desktop's keychain is never asked, since it may be missing, locked or prompting on a virtual display.
 
 #include "app_delegate.h"
 #include "core/backend/backend_client.h"
@@ -39,6 +41,7 @@
 #include "features/profile/providers/my_profile_provider.h"
 #include "core/services/account_switcher.h"
 #include "features/settings/account_actions.h"
+#include "plugins/secure_storage_plugin.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -66,6 +69,38 @@ struct Options
 
 kavri::host::MainWindow *window = nullptr;
 int failures = 0;
+
+// The run ends as failed when no scene has been written for this long (the run itself may take as
+// long as the machine needs).
+constexpr auto kStallLimit = std::chrono::minutes(5);
+QTimer *stallWatch = nullptr;
+QString lastScene = QStringLiteral("(none)");
+
+kavri::backend::BackendConfig backendConfig()
+{
+    const auto build = kavri::backend::BackendConfig::fromBuild();
+    const QString url = qEnvironmentVariable("KAVRI_SCREENSHOTS_BACKEND_URL");
+    if (url.isEmpty())
+        return build;
+    return kavri::backend::BackendConfig(QUrl(url), build.publishableKey());
+}
+
+// No keychain at all: the secure store keeps the run's secrets in memory.
+class NoKeychain final : public kavri::host::Keychain
+{
+public:
+    QCoro::Task<kavri::host::KeychainAnswer> read(QString) override { co_return unreachable(); }
+    QCoro::Task<kavri::host::KeychainAnswer> write(QString, QString) override { co_return unreachable(); }
+    QCoro::Task<kavri::host::KeychainAnswer> remove(QString) override { co_return unreachable(); }
+
+private:
+    static kavri::host::KeychainAnswer unreachable()
+    {
+        kavri::host::KeychainAnswer answer;
+        answer.status = kavri::host::KeychainAnswer::Status::Unreachable;
+        return answer;
+    }
+};
 
 // The program's transport, which a scene can cut off to show the program without a backend.
 class SwitchableTransport : public kavri::backend::Transport
@@ -99,6 +134,10 @@ void shoot(const QString &folder, const QString &name)
         return;
     }
     std::printf("%s\n", qPrintable(path));
+    std::fflush(stdout);
+    lastScene = name;
+    if (stallWatch)
+        stallWatch->start();
 }
 
 QCoro::Task<void> settle(std::chrono::milliseconds time)
@@ -172,7 +211,7 @@ QCoro::Task<void> chatScenes(QString folder)
     deps.transport = std::make_shared<kavri::backend::NetworkTransport>();
     deps.sessionStorage = std::make_shared<kavri::backend::MemorySessionStorage>();
     // Kept until the program ends: its network objects are released on later turns of the loop.
-    auto &other = *new kavri::backend::BackendClient(kavri::backend::BackendConfig::fromBuild(), std::move(deps));
+    auto &other = *new kavri::backend::BackendClient(backendConfig(), std::move(deps));
     QString pictureMessage;
     try {
         co_await other.start();
@@ -1154,24 +1193,33 @@ int main(int argc, char **argv)
     kavri::host::AppDelegate delegate;
     kavri::host::MainWindow mainWindow;
     window = &mainWindow;
+    // In place of the desktop keychain, before App's first message.
+    auto *secrets = new kavri::host::SecureStoragePlugin(std::make_unique<NoKeychain>(), &mainWindow);
+    secrets->registerWith(mainWindow.engineView()->registry().registrarForPlugin(QStringLiteral("SecureStoragePlugin")));
     mainWindow.resize(440, 900);
     // The program's client over a transport the scenes can cut off; App's start-up then finds it made.
     kavri::backend::BackendDependencies dependencies =
         kavri::backend::programDependencies(&mainWindow.engineView()->registry());
     transport = std::make_shared<SwitchableTransport>(dependencies.transport);
     dependencies.transport = transport;
-    kavri::backend::BackendClient::initialize(kavri::backend::BackendConfig::fromBuild(), std::move(dependencies));
+    kavri::backend::BackendClient::initialize(backendConfig(), std::move(dependencies));
     QObject::connect(mainWindow.engineView(), &kavri::engine::EngineView::failed, [](const QString &why) {
         std::fprintf(stderr, "App failed to start: %s\n", qPrintable(why));
         QCoreApplication::exit(1);
     });
     QObject::connect(mainWindow.engineView(), &kavri::engine::EngineView::started, &mainWindow,
                      [options] { run(options); });
-    // Never hang a script.
-    QTimer::singleShot(180000, [] {
-        std::fprintf(stderr, "screenshots timed out\n");
+    // Never hang a script: a run that writes no scene for a long time has stopped somewhere.
+    QTimer stall;
+    stall.setSingleShot(true);
+    stall.setInterval(kStallLimit);
+    QObject::connect(&stall, &QTimer::timeout, [] {
+        std::fprintf(stderr, "screenshots stopped: no scene written for %lld minutes after %s\n",
+                     static_cast<long long>(kStallLimit.count()), qPrintable(lastScene));
         QCoreApplication::exit(1);
     });
+    stallWatch = &stall;
+    stall.start();
     mainWindow.show();
     return QApplication::exec();
 }

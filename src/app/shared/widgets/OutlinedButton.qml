@@ -9,6 +9,8 @@ Button {
 
     // Drawn before the label (a brand mark, an icon).
     property Component mark
+    // A material icon drawn before the label in the label's colour; none when empty.
+    property string iconName: ""
     property color labelColor: AppContext.theme.outlinedText
     property color borderColor: AppContext.theme.outlinedBorder
 
@@ -44,6 +46,14 @@ Button {
                 sourceComponent: button.mark
                 active: button.mark !== null
                 visible: button.mark !== null
+            }
+            Icon {
+                objectName: "outlinedButtonIcon"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: button.iconName !== ""
+                name: button.iconName
+                size: 20
+                color: button.labelColor
             }
             Text {
                 objectName: "outlinedButtonLabel"

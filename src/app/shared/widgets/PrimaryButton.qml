@@ -14,6 +14,8 @@ Button {
     property real busyOpacity: 1
     // The background; the theme's accent unless a button says otherwise.
     property color fill: AppContext.theme.buttonBackground
+    // A material icon drawn before the label; none when empty.
+    property string iconName: ""
 
     implicitHeight: AppContext.theme.buttonHeight
     height: AppContext.theme.buttonHeight
@@ -40,14 +42,27 @@ Button {
     contentItem: Item {
         implicitHeight: 20
 
-        Text {
-            objectName: "primaryButtonLabel"
+        Row {
             anchors.centerIn: parent
             visible: !button.busy
-            text: button.text
-            textFormat: Text.PlainText
-            color: AppContext.theme.buttonText
-            font: button.font
+            spacing: 8
+
+            Icon {
+                objectName: "primaryButtonIcon"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: button.iconName !== ""
+                name: button.iconName
+                size: 20
+                color: AppContext.theme.buttonText
+            }
+            Text {
+                objectName: "primaryButtonLabel"
+                anchors.verticalCenter: parent.verticalCenter
+                text: button.text
+                textFormat: Text.PlainText
+                color: AppContext.theme.buttonText
+                font: button.font
+            }
         }
         Spinner {
             anchors.centerIn: parent

@@ -7,6 +7,7 @@
 #include "features/admin/screens/intelligence_dashboard_screen_state.h"
 #include "app/core/state/gate.h"
 #include "support/app_fixture.h"
+#include "support/scroll_bar_room.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -239,6 +240,8 @@ private slots:
 
         flag.open(0, true);
         QTRY_VERIFY(f.view.find("alertsTitle"));
+        // The scroll bar has a strip of its own beside the cards' margin.
+        QVERIFY(kavri::test::clearOfScrollBar(f.view, QStringLiteral("intelligenceContent"), 16));
         QVERIFY(!f.view.find("adminsOnly"));
         QCOMPARE(f.view.find("intelligenceAppBar")->property("title").toString(), QStringLiteral("CEO Intelligence"));
 

@@ -319,6 +319,13 @@ private slots:
         QVERIFY(s.open());
         QTRY_VERIFY(s.shown(QStringLiteral("directoryEmpty")));
         QCOMPARE(s.f.view.textOf(QStringLiteral("directoryEmptyText")), QStringLiteral("No businesses listed yet."));
+        // The add icon before the label, not a typed "+".
+        QQuickItem *add = s.f.view.find(QStringLiteral("directoryAddButton"));
+        QCOMPARE(add->findChild<QQuickItem *>(QStringLiteral("primaryButtonLabel"))->property("text").toString(),
+                 QStringLiteral("Add your business"));
+        QQuickItem *addIcon = add->findChild<QQuickItem *>(QStringLiteral("primaryButtonIcon"));
+        QVERIFY(addIcon && addIcon->isVisible());
+        QCOMPARE(addIcon->property("name").toString(), QStringLiteral("add"));
         QVERIFY(s.f.view.click(QStringLiteral("directoryAddButton")));
         QCOMPARE(s.f.router.location(), QStringLiteral("/create/business"));
         s.f.router.go(QStringLiteral("/home"));

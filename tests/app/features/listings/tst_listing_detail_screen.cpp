@@ -7,6 +7,7 @@
 #include "features/saved/providers/saved_listings_provider.h"
 #include "core/ui/clock.h"
 #include "support/app_fixture.h"
+#include "support/scroll_bar_room.h"
 #include "support/counting_transport.h"
 
 #include <QQuickItem>
@@ -263,6 +264,8 @@ private slots:
         if (phase == QLatin1String("loaded")) {
             QVERIFY(s.shown(QStringLiteral("gallery")));
             QVERIFY(!s.shown(QStringLiteral("listingSkeleton")));
+            // The scroll bar has a strip of its own beside the page.
+            QVERIFY(kavri::test::clearOfScrollBar(s.f.view, QStringLiteral("listingContent")));
         } else {
             QVERIFY2(s.f.view.textOf(QStringLiteral("listingMessage")).startsWith(message),
                      qPrintable(s.f.view.textOf(QStringLiteral("listingMessage"))));
@@ -486,6 +489,16 @@ private slots:
         QCOMPARE(s.f.platform.sharedTexts().first().text,
                  QStringLiteral("iPhone 13 — UGX 3.2M\nFind it on KAVRI"));
         QTRY_COMPARE(s.f.context.messages()->current().text, QStringLiteral("Link copied — paste it anywhere."));
+
+        // The bottom bar's buttons carry their icons.
+        QQuickItem *shareIcon = s.f.view.find(QStringLiteral("whatsAppShareButton"))
+                                    ->findChild<QQuickItem *>(QStringLiteral("outlinedButtonIcon"));
+        QVERIFY(shareIcon && shareIcon->isVisible());
+        QCOMPARE(shareIcon->property("name").toString(), QStringLiteral("share"));
+        QQuickItem *chatIcon = s.f.view.find(QStringLiteral("messageSellerButton"))
+                                   ->findChild<QQuickItem *>(QStringLiteral("primaryButtonIcon"));
+        QVERIFY(chatIcon && chatIcon->isVisible());
+        QCOMPARE(chatIcon->property("name").toString(), QStringLiteral("chat_bubble"));
 
         QVERIFY(s.f.view.click(QStringLiteral("whatsAppShareButton")));
         QTRY_COMPARE(s.f.platform.urls().launched.size(), 1);

@@ -6,10 +6,12 @@
 #include "core/ui/clock.h"
 #include "core/ui/message_bars.h"
 #include "features/messaging/providers/chat_providers.h"
+#include "features/messaging/screens/chat_image_state.h"
 #include "features/messaging/screens/chat_screen_state.h"
 #include "support/app_fixture.h"
 #include "support/time_zone.h"
 
+#include <QAnimationDriver>
 #include <QFile>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -148,6 +150,32 @@ struct Screen
 };
 
 const QString Rpc = QStringLiteral("POST rpc/mark_conversation_read");
+
+// Animation time that moves only when the test moves it.
+class ManualAnimationClock : public QAnimationDriver
+{
+public:
+    qint64 now = 0;
+    void advanceTo(qint64 time)
+    {
+        while (now < time) {
+            now = std::min(time, now + 16);
+            advance();
+            // Animations that start or leave a pause do so on a later turn.
+            QCoreApplication::processEvents();
+        }
+    }
+    qint64 elapsed() const override { return now; }
+};
+
+backend::Json imageMessage(const char *id, const char *content, std::optional<const char *> attachment)
+{
+    backend::Json row = chatMessage(id, "u2", "2026-03-05T08:50:00Z", "sent", content);
+    row["message_type"] = "image";
+    if (attachment)
+        row["attachment_url"] = *attachment;
+    return row;
+}
 
 } // namespace
 
@@ -397,6 +425,87 @@ private slots:
                  {"leaves", Json::object()}});
         QTRY_VERIFY(s.f.view.find(QStringLiteral("chatTypingBubble")) != nullptr);
         QCOMPARE(s.f.view.textOf(QStringLiteral("chatTypingLine")), QStringLiteral("typing..."));
+    }
+    // Chat pictures come from the backend's own storage only.
+    void pictureLinksInStorageOnly_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("shown");
+        const QString storage = QStringLiteral("https://abc.supabase.co/storage/v1");
+        QTest::newRow("signed link") << storage + "/object/sign/chat-media/me/a.jpg?token=t" << true;
+        QTest::newRow("public object, default port spelled out")
+            << QStringLiteral("https://abc.supabase.co:443/storage/v1/object/public/avatars/a.png") << true;
+        QTest::newRow("another host") << QStringLiteral("https://tracker.example/storage/v1/object/a.png") << false;
+        QTest::newRow("a host that starts alike") << QStringLiteral("https://abc.supabase.co.evil.example/storage/v1/a") << false;
+        QTest::newRow("another port") << QStringLiteral("https://abc.supabase.co:8443/storage/v1/object/a.png") << false;
+        QTest::newRow("plain http") << QStringLiteral("http://abc.supabase.co/storage/v1/object/a.png") << false;
+        QTest::newRow("same host, not storage") << QStringLiteral("https://abc.supabase.co/rest/v1/profiles") << false;
+        QTest::newRow("out of storage by dots") << QStringLiteral("https://abc.supabase.co/storage/v1/../auth/v1/user") << false;
+        QTest::newRow("a path that starts alike") << QStringLiteral("https://abc.supabase.co/storage/v10/a.png") << false;
+        QTest::newRow("local network") << QStringLiteral("http://192.168.1.1/admin") << false;
+        QTest::newRow("not a link") << QStringLiteral("me/a.jpg") << false;
+    }
+    void pictureLinksInStorageOnly()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, shown);
+        QCOMPARE(ChatImageState::inStorage(QUrl(link), QUrl(QStringLiteral("https://abc.supabase.co/storage/v1"))), shown);
+    }
+
+    // An image message naming an outside address shows the failure box and links nowhere; one
+    // without a picture shows its text with no inner space.
+    void outsidePicturesAndPicturelessImageMessages()
+    {
+        Screen s;
+        s.rows.push_back(imageMessage("m5", "", "https://tracker.example/pixel.png?reader=1"));
+        s.rows.push_back(imageMessage("m6", "A caption", std::nullopt));
+        s.rows.push_back(chatMessage("m7", "u2", "2026-03-05T08:55:00Z", "sent", "Plain text"));
+        QVERIFY(s.open());
+        QTRY_VERIFY(s.f.view.find(QStringLiteral("chatEntry_m7")) != nullptr);
+        QTRY_VERIFY(s.inEntry("m5", "chatImageBroken") != nullptr);
+        QCOMPARE(s.inEntry("m5", "chatImagePicture"), nullptr);
+        for (const auto &request : s.f.backend.fake().requests())
+            QVERIFY2(!request.url.toString().contains(QLatin1String("tracker")), qPrintable(request.url.toString()));
+
+        QQuickItem *caption = s.inEntry("m6", "chatBubbleText");
+        QVERIFY(caption);
+        QCOMPARE(caption->property("text").toString(), QStringLiteral("A caption"));
+        QCOMPARE(caption->x(), 0.0);
+        QCOMPARE(caption->y(), 0.0);
+        QCOMPARE(s.inEntry("m6", "chatBubble")->height(), caption->height());
+        QQuickItem *plain = s.inEntry("m7", "chatBubbleText");
+        QCOMPARE(plain->x(), 14.0);
+        QCOMPARE(plain->y(), 10.0);
+    }
+
+    // The three dots keep one period: each is the first one 150 ms later, however long it runs.
+    void typingDotsKeepOneRhythm()
+    {
+        Screen s;
+        QVERIFY(s.open());
+        s.joinAndSettle();
+        ManualAnimationClock clock;
+        clock.install();
+        s.f.backend.realtime().push(
+            QStringLiteral("realtime:typing:c1"), QStringLiteral("presence_diff"),
+            Json{{"joins", Json{{"k", Json{{"metas", Json::array({Json{{"user_id", "u2"}, {"is_typing", true}, {"phx_ref", "r"}}})}}}}},
+                 {"leaves", Json::object()}});
+        QTRY_VERIFY(s.f.view.find(QStringLiteral("chatTypingBubble")) != nullptr);
+        const auto value = [&](int i) {
+            return s.f.view.find(QStringLiteral("typingDot%1").arg(i))->property("value").toReal();
+        };
+        // Well into the run, where differing periods would have drifted apart.
+        const qint64 t = 7400;
+        clock.advanceTo(t);
+        const qreal first = value(0);
+        QVERIFY2(first > 0.05 && first < 0.95, qPrintable(QString::number(first)));
+        clock.advanceTo(t + 150);
+        const qreal second = value(1);
+        clock.advanceTo(t + 300);
+        const qreal third = value(2);
+        clock.uninstall();
+        QVERIFY2(qAbs(second - first) < 0.03, qPrintable(QStringLiteral("%1 %2").arg(first).arg(second)));
+        QVERIFY2(qAbs(third - first) < 0.03, qPrintable(QStringLiteral("%1 %2").arg(first).arg(third)));
     }
 };
 

@@ -6,6 +6,7 @@
 
 #include "core/i18n/locale_provider.h"
 #include "core/providers/settings_providers.h"
+#include "core/providers/signed_in_user_scope.h"
 #include "core/services/location_service.h"
 #include "features/admin/providers/admin_providers.h"
 #include "features/home/providers/location_provider.h"
@@ -84,7 +85,7 @@ struct Screen
     HttpResponse answer(const HttpRequest &r)
     {
         if (r.url.path().endsWith(QLatin1String("/auth/v1/token")))
-            return json(200, test::sessionAnswerFor(QStringLiteral("user-2"), QString()));
+            return json(200, test::sessionAnswerFor(nextUser, nextUser == QLatin1String("user-2") ? QString() : QStringLiteral("ana@example.com")));
         const QString path = test::sentPath(r);
         const QString table = path.section(QLatin1String("/rest/v1/"), 1);
         const QString select = QUrlQuery(r.url).queryItemValue(QStringLiteral("select"));
@@ -143,6 +144,8 @@ struct Screen
     Json profile = Json{{"id", "user-1"}, {"user_id", "user-1"}, {"first_name", "amina"}, {"last_name", "Nakato"},
                         {"profile_photo", ""}};
     bool admin = false;
+    // Who the next sign-in signs in.
+    QString nextUser = QStringLiteral("user-2");
     QStringList sent;
     ActionsSpy spy;
     AppFixture f;
@@ -371,6 +374,26 @@ private slots:
             p.f.backend.client().auth().signInWithPassword(QStringLiteral("x@example.com"), QStringLiteral("pw")));
         QVERIFY(other.session);
         QTRY_VERIFY(!p.shown(QStringLiteral("headerSubtitle")));
+    }
+
+    // Accounts switched while the page shows, the user key following the session as in the program:
+    // the header follows each account without a binding loop (any QML warning fails the test).
+    void headerFollowsAccountSwitches()
+    {
+        Screen p;
+        p.f.container.setUserKey(kMe);
+        const backend::Subscription scope = followSignedInUser(p.f.container, p.f.backend.client());
+        QVERIFY(p.open());
+        QTRY_COMPARE(p.f.view.textOf(QStringLiteral("headerName")), QStringLiteral("amina Nakato"));
+        for (const QString &user : {QStringLiteral("user-2"), QStringLiteral("user-1"), QStringLiteral("user-2")}) {
+            p.nextUser = user;
+            p.profile["first_name"] = user.toStdString();
+            QVERIFY(kavri::test::runTask(p.f.backend.client().auth().signInWithPassword(QStringLiteral("x@example.com"),
+                                                                                      QStringLiteral("pw")))
+                        .session);
+            QTRY_COMPARE(p.f.view.textOf(QStringLiteral("headerName")), user + QStringLiteral(" Nakato"));
+        }
+        QVERIFY(p.f.view.warnings().isEmpty());
     }
 
     // The pickers: rows in their order with the current one selected; a choice is stored and shows

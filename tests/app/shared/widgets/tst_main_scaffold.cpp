@@ -323,6 +323,41 @@ private slots:
         QVERIFY(f.view.warnings().isEmpty());
     }
 
+    // Accounts with other counts while the shell shows: the badge appears, changes and goes without
+    // a binding loop (any QML warning fails the test).
+    void badgeFollowsAccountsWithOtherCounts()
+    {
+        Feeds feeds;
+        AppFixture f(QStringLiteral("user-1"), QSize(400, 800), feeds.overrides());
+        f.container.setUserKey(QStringLiteral("user-1"));
+        f.router.go(QStringLiteral("/home"));
+        QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
+        QTRY_VERIFY(feeds.chats && feeds.notes && f.view.find(QStringLiteral("tabIcon3")));
+        const auto badge = [&] { return f.view.find(QStringLiteral("tabIcon3"))->property("badge").toString(); };
+        feeds.chats->add(2);
+        feeds.notes->add(0);
+        QTRY_COMPARE(badge(), QStringLiteral("2"));
+        struct Step
+        {
+            const char *user;
+            int chats;
+            int notes;
+            const char *badge;
+        };
+        for (const Step &step : {Step{"user-2", 0, 0, ""}, Step{"user-1", 12, 1, "9+"}, Step{"user-2", 3, 0, "3"},
+                                 Step{"", 0, 0, ""}, Step{"user-1", 1, 1, "2"}}) {
+            const StreamSink<int> before = *feeds.chats;
+            f.container.setUserKey(QString::fromLatin1(step.user));
+            QTRY_VERIFY(feeds.chats->isActive() && !before.isActive());
+            QTRY_VERIFY(feeds.notes->isActive());
+            feeds.chats->add(step.chats);
+            feeds.notes->add(step.notes);
+            QTRY_COMPARE(badge(), QString::fromLatin1(step.badge));
+            f.view.settle(30);
+        }
+        QVERIFY(f.view.warnings().isEmpty());
+    }
+
     // The banner compares a user's notifications with that user's own: the newest of the account
     // switched to is its first value, not a change.
     void noBannerForTheNextAccountsNewest()

@@ -33,6 +33,21 @@ failed=0
 pass() { echo "ok - $1"; }
 fail() { echo "not ok - $1"; failed=1; }
 
+# 0. Without port options, status and psql find the cluster on the port it was started with.
+plain() { KAVRI_BUILD_DIR=$work "$root/scripts/devbackend" "$@" --fixture; }
+status=$(plain status || true)
+if [[ $status == *"postgresql: running on 127.0.0.1:$pg_port "* ]]; then
+  pass "status uses the port of the start"
+else
+  printf '%s\n' "$status" >&2
+  fail "status uses the port of the start"
+fi
+if [ "$(plain psql -At -c 'select 1' 2>&1)" = 1 ]; then
+  pass "psql uses the port of the start"
+else
+  fail "psql uses the port of the start"
+fi
+
 # 1. The same files again on a second fresh database of the same cluster (the roles already exist).
 files=()
 while IFS= read -r f; do files+=(-f "$f"); done < <(LC_ALL=C ls "$root"/tools/devbackend/sql/*.sql)

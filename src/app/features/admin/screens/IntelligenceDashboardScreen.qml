@@ -47,13 +47,16 @@ Page {
             contentWidth: scroller.width
             contentHeight: content.height + 32
             flickableDirection: Flickable.VerticalFlick
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: PageScrollBar {
+                id: scrollerBar
+            }
 
             Column {
                 id: content
-                x: 16
+                objectName: "intelligenceContent"
+                x: 16 + scrollerBar.contentStart
                 y: 16
-                width: scroller.width - 32
+                width: scroller.width - 32 - scrollerBar.room
                 spacing: 12
 
                 // Takes no space until the counters are there.

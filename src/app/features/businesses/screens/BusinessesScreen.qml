@@ -238,15 +238,16 @@ Page {
         PrimaryButton {
             objectName: "directoryAddButton"
             anchors.horizontalCenter: parent.horizontalCenter
-            width: Math.max(180, addLabel.advanceWidth + 48)
-            text: "+  " + AppContext.translator.call("businesses.addYours")
+            width: Math.max(180, addLabel.advanceWidth + 20 + 8 + 48)
+            text: AppContext.translator.call("businesses.addYours")
+            iconName: "add"
 
             TextMetrics {
                 id: addLabel
                 font.family: AppContext.theme.fontFamily
                 font.pixelSize: 16
                 font.weight: Font.DemiBold
-                text: "+  " + AppContext.translator.call("businesses.addYours")
+                text: AppContext.translator.call("businesses.addYours")
             }
             onClicked: screenState.addBusiness()
         }

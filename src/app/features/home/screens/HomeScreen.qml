@@ -33,11 +33,15 @@ Page {
             contentWidth: feed.width
             contentHeight: sections.height
             boundsBehavior: Flickable.DragAndOvershootBounds
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: PageScrollBar {
+                id: feedBar
+            }
 
             Column {
                 id: sections
-                width: feed.width
+                objectName: "homeSections"
+                x: feedBar.contentStart
+                width: feed.width - feedBar.room
                 topPadding: 12
                 spacing: 16
 

@@ -207,11 +207,15 @@ Page {
             contentHeight: content.height + 32
             clip: true
             boundsBehavior: Flickable.DragAndOvershootBounds
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: PageScrollBar {
+                id: scrollerBar
+            }
 
             Column {
                 id: content
-                width: scroller.width
+                objectName: "listingContent"
+                x: scrollerBar.contentStart
+                width: scroller.width - scrollerBar.room
                 spacing: 16
 
                 Gallery {
@@ -499,12 +503,14 @@ Page {
                     text: "Share"
                     labelColor: AppContext.theme.success
                     borderColor: AppContext.theme.success
+                    iconName: "share"
                     onClicked: screenState.shareWhatsApp()
                 }
                 PrimaryButton {
                     objectName: "messageSellerButton"
                     width: (parent.width - 12) * 2 / 3
                     text: "Message Seller"
+                    iconName: "chat_bubble"
                     onClicked: screenState.openChat()
                 }
             }

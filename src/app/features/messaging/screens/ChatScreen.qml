@@ -395,6 +395,7 @@ Page {
         required property bool own
         required property bool isImage
         required property string attachmentPath
+        required property bool padded
         required property string status
         required property string separator
         required property string time
@@ -453,8 +454,8 @@ Page {
                 x: entry.own !== AppContext.rightToLeft ? parent.width - width - 12 : 12
                 width: bubble.picture ? 220 : Math.min(bodyText.implicitWidth + bubble.hPad * 2, bubble.maxWidth)
                 height: bubble.picture ? 160 : bodyText.height + bubble.vPad * 2
-                readonly property real hPad: entry.isImage || entry.content === "" && entry.attachmentPath !== "" ? 0 : 14
-                readonly property real vPad: bubble.hPad === 0 ? 0 : 10
+                readonly property real hPad: entry.padded ? 14 : 0
+                readonly property real vPad: entry.padded ? 10 : 0
                 radius: 16
                 color: entry.own ? AppContext.theme.primary : AppContext.theme.card
                 border.width: entry.own || AppContext.dark ? 0 : 1
@@ -620,6 +621,7 @@ Page {
                 Rectangle {
                     id: dot
                     required property int index
+                    objectName: "typingDot" + dot.index
                     property real value: 0
                     width: 7
                     height: 7
@@ -627,12 +629,15 @@ Page {
                     color: AppContext.theme.mutedText
                     opacity: 0.4 + 0.6 * dot.value
 
+                    // The delay comes once, so the three keep one period and stay 150 ms apart.
                     SequentialAnimation {
                         running: typing.running
-                        loops: Animation.Infinite
                         PauseAnimation { duration: dot.index * 150 }
-                        NumberAnimation { target: dot; property: "value"; from: 0; to: 1; duration: 600; easing.type: Easing.InOutQuad }
-                        NumberAnimation { target: dot; property: "value"; from: 1; to: 0; duration: 600; easing.type: Easing.InOutQuad }
+                        SequentialAnimation {
+                            loops: Animation.Infinite
+                            NumberAnimation { target: dot; property: "value"; from: 0; to: 1; duration: 600; easing.type: Easing.InOutQuad }
+                            NumberAnimation { target: dot; property: "value"; from: 1; to: 0; duration: 600; easing.type: Easing.InOutQuad }
+                        }
                     }
                 }
             }

@@ -4,12 +4,14 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 namespace kavri::messaging {
 
 // The link of one chat picture: a signed link made once for the view that shows it (none for an
-// empty path).
+// empty path). Only links into the backend's own storage are shown; any other address fails without
+// a request, so a sender cannot learn when or from where a message was read.
 class ChatImageState : public kavri::ui::ScreenState
 {
     Q_OBJECT
@@ -25,6 +27,9 @@ public:
     void setPath(const QString &path);
     QString link() const { return m_link; }
     bool failed() const { return m_failed; }
+
+    // Whether `link` lies in the storage at `storage` (same scheme, host and port, below its path).
+    static bool inStorage(const QUrl &link, const QUrl &storage);
 
 Q_SIGNALS:
     void pathChanged();

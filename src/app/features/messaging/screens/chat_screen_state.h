@@ -30,6 +30,9 @@ class ChatRow
     Q_PROPERTY(bool own MEMBER own CONSTANT)
     Q_PROPERTY(bool isImage READ isImage CONSTANT)
     Q_PROPERTY(QString attachmentPath READ attachmentPath CONSTANT)
+    // Whether the text keeps its inner space in the bubble: an image message has none, also when
+    // it has no picture and shows its text.
+    Q_PROPERTY(bool padded READ padded CONSTANT)
     Q_PROPERTY(QString status READ status CONSTANT)
     // The day label above the message; empty when it continues the day of the one before.
     Q_PROPERTY(QString separator MEMBER separator CONSTANT)
@@ -47,6 +50,7 @@ public:
     const QString &content() const { return message.content(); }
     bool isImage() const { return message.isImage(); }
     QString attachmentPath() const { return message.attachmentUrl().value_or(QString()); }
+    bool padded() const { return message.messageType() != QLatin1String("image"); }
     const QString &status() const { return message.status(); }
 
     bool operator==(const ChatRow &) const = default;

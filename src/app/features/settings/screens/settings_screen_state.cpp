@@ -285,39 +285,6 @@ QString SettingsScreenState::versionText() const
     return isAttached() ? container().read(appVersionProvider).valueOr(QString()) : QString();
 }
 
-QString SettingsScreenState::headerName() const
-{
-    if (!m_signedIn)
-        return translated(QStringLiteral("settings.guest"));
-    const auto profile = shownProfile();
-    return profile ? profile->displayName() : QStringLiteral("KAVRI User");
-}
-
-QString SettingsScreenState::headerSubtitle() const
-{
-    if (!m_signedIn)
-        return translated(QStringLiteral("settings.guestHint"));
-    const auto user = container().read(currentUserProvider);
-    return user ? user->email() : QString();
-}
-
-QString SettingsScreenState::headerPhoto() const
-{
-    const auto profile = shownProfile();
-    return profile ? profile->profilePhoto().value_or(QString()) : QString();
-}
-
-QString SettingsScreenState::headerLetter() const
-{
-    const QString name = headerName();
-    return name.isEmpty() ? QStringLiteral("U") : name.left(1).toUpper();
-}
-
-QString SettingsScreenState::headerLink() const
-{
-    return m_signedIn ? QStringLiteral("View & edit profile") : translated(QStringLiteral("settings.signInCreate"));
-}
-
 SettingsEntry *SettingsScreenState::row(const QString &key) const
 {
     for (SettingsGroup *section : m_sections)
@@ -331,6 +298,20 @@ void SettingsScreenState::refresh()
 {
     if (!isAttached())
         return;
+    if (m_refreshing) {
+        m_refreshAgain = true;
+        return;
+    }
+    m_refreshing = true;
+    do {
+        m_refreshAgain = false;
+        refreshOnce();
+    } while (m_refreshAgain);
+    m_refreshing = false;
+}
+
+void SettingsScreenState::refreshOnce()
+{
     state::ProviderContainer &container = this->container();
     const bool visitor = !m_signedIn;
     const auto set = [this](const char *key, const QString &title, const QString &subtitle = QString(),
@@ -388,8 +369,28 @@ void SettingsScreenState::refresh()
         else
             section->update(translated(QStringLiteral("settings.") + section->key()), true);
     }
+    Texts texts;
+    texts.title = translated(QStringLiteral("settings.title"));
+    texts.signOut = translated(QStringLiteral("settings.signout"));
+    texts.signIn = translated(QStringLiteral("settings.signInCreate"));
+    const auto profile = shownProfile();
+    if (!m_signedIn) {
+        texts.name = translated(QStringLiteral("settings.guest"));
+        texts.subtitle = translated(QStringLiteral("settings.guestHint"));
+    } else {
+        texts.name = profile ? profile->displayName() : QStringLiteral("KAVRI User");
+        const auto user = container.read(currentUserProvider);
+        texts.subtitle = user ? user->email() : QString();
+    }
+    texts.photo = profile ? profile->profilePhoto().value_or(QString()) : QString();
+    texts.letter = texts.name.isEmpty() ? QStringLiteral("U") : texts.name.left(1).toUpper();
+    texts.link = m_signedIn ? QStringLiteral("View & edit profile") : texts.signIn;
+    const bool header = texts.name != m_texts.name || texts.subtitle != m_texts.subtitle
+                        || texts.photo != m_texts.photo || texts.letter != m_texts.letter || texts.link != m_texts.link;
+    m_texts = texts;
     Q_EMIT textsChanged();
-    Q_EMIT headerChanged();
+    if (header)
+        Q_EMIT headerChanged();
 }
 
 void SettingsScreenState::callAction(const char *name, const QVariant &argument)

@@ -157,14 +157,16 @@ public:
     const QList<SettingsGroup *> &sections() const { return m_sections; }
     QQmlListProperty<SettingsGroup> sectionList() { return QQmlListProperty<SettingsGroup>(this, &m_sections); }
     bool signedIn() const { return m_signedIn; }
-    QString title() const { return translated(QStringLiteral("settings.title")); }
-    QString signOutText() const { return translated(QStringLiteral("settings.signout")); }
-    QString signInText() const { return translated(QStringLiteral("settings.signInCreate")); }
-    QString headerName() const;
-    QString headerSubtitle() const;
-    QString headerPhoto() const;
-    QString headerLetter() const;
-    QString headerLink() const;
+    // The texts bound by the view are kept from the last refresh: reading a provider inside a
+    // binding could rebuild it there (another account) and notify the page in the middle of it.
+    QString title() const { return m_texts.title; }
+    QString signOutText() const { return m_texts.signOut; }
+    QString signInText() const { return m_texts.signIn; }
+    QString headerName() const { return m_texts.name; }
+    QString headerSubtitle() const { return m_texts.subtitle; }
+    QString headerPhoto() const { return m_texts.photo; }
+    QString headerLetter() const { return m_texts.letter; }
+    QString headerLink() const { return m_texts.link; }
 
     // The row with that key, for the view and tests.
     Q_INVOKABLE kavri::settings::SettingsEntry *row(const QString &key) const;
@@ -193,6 +195,7 @@ private:
     QString versionText() const;
     void onUser();
     void refresh();
+    void refreshOnce();
     void callAction(const char *name, const QVariant &argument = QVariant());
     QCoro::Task<void> promptSignIn();
     QCoro::Task<void> pick(QString kind);
@@ -203,6 +206,15 @@ private:
     QPointer<QObject> m_actions;
     QList<SettingsGroup *> m_sections;
     bool m_signedIn = false;
+    struct Texts
+    {
+        QString title, signOut, signIn, name, subtitle, photo, letter, link;
+        bool operator==(const Texts &) const = default;
+    };
+    Texts m_texts;
+    // A refresh asked for while one runs (a provider it reads notified) runs after it.
+    bool m_refreshing = false;
+    bool m_refreshAgain = false;
     state::ProviderSubscription m_user;
     state::ProviderSubscription m_profile;
     state::ProviderSubscription m_admin;

@@ -6,6 +6,7 @@
 #include "features/home/providers/home_provider.h"
 #include "features/home/screens/home_screen_state.h"
 #include "support/app_fixture.h"
+#include "support/scroll_bar_room.h"
 
 #include <QCoro/QCoroTimer>
 #include <QQuickItem>
@@ -176,6 +177,8 @@ private slots:
         QCOMPARE(s.f.view.find("trendingHeader")->property("title").toString(), QStringLiteral("Trending near you"));
         QCOMPARE(s.f.view.find("servicesHeader")->property("title").toString(), QStringLiteral("Top Service Providers"));
         QCOMPARE(s.f.view.find("justListedHeader")->property("title").toString(), QStringLiteral("Just Listed"));
+        // The scroll bar has a strip of its own: the rows' cards never pass under it.
+        QVERIFY(kavri::test::clearOfScrollBar(s.f.view, QStringLiteral("homeSections")));
     }
 
     // F5 (as a pull) invalidates the four lists, each showing its placeholder until it is back; the
