@@ -266,9 +266,14 @@ void AuthClient::scheduleRenewal()
         m_renewTimer.stop();
         return;
     }
-    const qint64 dueInSecs = m_session->expiresAt() - m_options.expiryMarginSecs - now();
+    const qint64 dueInSecs = m_session->renewalDueAt(m_options.expiryMarginSecs) - now();
     const qint64 delayMs = std::clamp<qint64>(dueInSecs * 1000, 0, INT_MAX);
     m_renewTimer.start(static_cast<int>(delayMs));
+}
+
+bool AuthClient::renewalDue() const
+{
+    return m_session && now() >= m_session->renewalDueAt(m_options.expiryMarginSecs);
 }
 
 void AuthClient::scheduleRetry()
@@ -284,7 +289,7 @@ QCoro::Task<void> AuthClient::renewIfDue()
 {
     if (!m_session)
         co_return;
-    if (!m_session->expiresWithin(now(), m_options.expiryMarginSecs)) {
+    if (!renewalDue()) {
         scheduleRenewal();
         co_return;
     }
@@ -355,7 +360,7 @@ QCoro::Task<std::optional<QString>> AuthClient::accessTokenForRequest()
 {
     if (!m_session)
         co_return std::nullopt;
-    if (m_session->expiresWithin(now(), m_options.expiryMarginSecs) && !m_session->refreshToken().isEmpty()) {
+    if (renewalDue() && !m_session->refreshToken().isEmpty()) {
         try {
             co_await renewCurrent();
         } catch (...) {

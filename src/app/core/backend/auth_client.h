@@ -27,7 +27,8 @@ using Clock = std::function<qint64()>;
 
 struct AuthOptions
 {
-    // A token that expires within this many seconds is renewed (ahead of expiry and before requests).
+    // A token that expires within this many seconds is renewed (ahead of expiry and before requests);
+    // within half its lifetime when that is shorter.
     qint64 expiryMarginSecs = 90;
     // After a renewal failed because the service could not be reached, the next try waits this long,
     // doubling with every further failure up to maxRetryDelay.
@@ -135,6 +136,7 @@ private:
     QCoro::Task<AuthSession> renewCurrent();
     QCoro::Task<void> renewIfDue();
     QCoro::Task<void> recover();
+    bool renewalDue() const;
     void scheduleRenewal();
     void scheduleRetry();
 

@@ -1,5 +1,7 @@
 #include "core/backend/auth_types.h"
 
+#include <algorithm>
+
 namespace kavri::backend {
 
 namespace {
@@ -63,6 +65,7 @@ std::optional<AuthSession> AuthSession::fromResponse(const Json &json, qint64 no
     session.m_expiresAt = expiresAt != json.end() && expiresAt->is_number()
                               ? expiresAt->get<qint64>()
                               : nowSecs + session.m_expiresIn;
+    session.m_receivedAt = nowSecs;
     session.m_user = std::move(*user);
     if (session.m_accessToken.isEmpty())
         return std::nullopt;
@@ -93,6 +96,19 @@ std::optional<AuthSession> AuthSession::fromStored(const Json &json)
     session.m_expiresAt = expiresAt->get<qint64>();
     session.m_user = std::move(*user);
     return session;
+}
+
+qint64 AuthSession::renewalDueAt(qint64 marginSecs) const
+{
+    qint64 lifetime = m_expiresIn;
+    if (lifetime <= 0 && m_receivedAt != 0)
+        lifetime = m_expiresAt - m_receivedAt;
+    if (lifetime <= 0 && m_receivedAt == 0)
+        return m_expiresAt - marginSecs; // restored without a lifetime: nothing to measure it by
+    // At least a second, so a token that arrives already expired is not renewed in a tight loop.
+    const qint64 half = std::max<qint64>(lifetime / 2, 1);
+    const qint64 due = m_expiresAt - std::min(marginSecs, half);
+    return m_receivedAt != 0 ? std::max(due, m_receivedAt + half) : due;
 }
 
 Json AuthSession::toJson() const

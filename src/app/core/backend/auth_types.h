@@ -62,11 +62,11 @@ public:
     qint64 expiresAt() const { return m_expiresAt; }
     const AuthUser &user() const { return m_user; }
 
-    // True when the access token has expired or does so within `marginSecs`.
-    bool expiresWithin(qint64 nowSecs, qint64 marginSecs) const
-    {
-        return m_expiresAt <= nowSecs + marginSecs;
-    }
+    // When the access token is due for renewal (seconds since the epoch): `marginSecs` before it expires,
+    // or half its lifetime before when that is shorter, and never sooner than half its lifetime after the
+    // session arrived. Tokens that live shorter than the margin would otherwise be renewed again and again.
+    // The lifetime is expires_in (the server's, whatever the clocks say), else what expires_at leaves.
+    qint64 renewalDueAt(qint64 marginSecs) const;
 
 private:
     QString m_accessToken;
@@ -74,6 +74,7 @@ private:
     QString m_tokenType;
     int m_expiresIn = 0;
     qint64 m_expiresAt = 0;
+    qint64 m_receivedAt = 0; // 0: restored from the store
     AuthUser m_user;
 };
 

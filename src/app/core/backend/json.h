@@ -25,10 +25,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Deepest nesting of arrays and objects a body may have. Deeper text is refused before it is decoded:
+// copying, dumping and comparing a value recurse once per level, so the depth is never the server's choice.
+inline constexpr int kMaxJsonDepth = 512;
+
+// Throws JsonFormatError when arrays and objects in `bytes` nest deeper than kMaxJsonDepth. Reads the text
+// once, without recursion; the text need not be valid JSON otherwise.
+void checkJsonDepth(const QByteArray &bytes);
+
 // Answers larger than this many bytes are decoded on a worker thread.
 inline constexpr qsizetype kOffThreadDecodeBytes = 64 * 1024; // about 1 ms of parsing
 
-// Parses on the calling thread. An empty body is a JSON null. Throws JsonFormatError.
+// Parses on the calling thread. An empty body is a JSON null. Throws JsonFormatError (also for nesting
+// deeper than kMaxJsonDepth).
 Json parseJson(const QByteArray &bytes);
 
 // Parses small bodies at once and large ones (> threshold bytes) on a worker thread; either way the

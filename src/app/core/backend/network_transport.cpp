@@ -12,6 +12,9 @@
 namespace kavri::backend {
 
 namespace {
+// How much of an answer may wait to be taken from the reply.
+constexpr qint64 kReadBufferBytes = 1024 * 1024;
+
 // Scheme, host and port: what a redirect may not change, since the request carries the user's token
 // and the key in its headers and a redirect keeps them.
 bool sameOrigin(const QUrl &a, const QUrl &b)
@@ -75,20 +78,63 @@ QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request)
                          QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
                      });
 
+    // The body is taken as it arrives and counted, so an answer past the limit stops growing at once.
+    struct Body
+    {
+        QByteArray bytes;
+        bool tooLarge = false;
+    };
+    const auto body = std::make_shared<Body>();
+    const auto cutOff = [body](QNetworkReply *r) {
+        body->tooLarge = true;
+        body->bytes = QByteArray();
+        QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    const qint64 limit = m_maxAnswerBytes;
+    // Without a bound the network thread reads on while this one is busy, and all it read waits in memory.
+    reply->setReadBufferSize(kReadBufferBytes);
+    if (method != "HEAD") { // a HEAD answer's length is that of a body it does not send
+        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),
+                         [body, cutOff, limit, r = reply.get()] {
+                             const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
+                             if (body->tooLarge || !length.isValid())
+                                 return;
+                             if (length.toLongLong() > limit)
+                                 cutOff(r);
+                             else if (body->bytes.isEmpty())
+                                 body->bytes.reserve(qsizetype(length.toLongLong()));
+                         });
+    }
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [body, cutOff, limit, r = reply.get()] {
+        if (!body->tooLarge && body->bytes.size() + r->bytesAvailable() > limit)
+            cutOff(r);
+        if (body->tooLarge)
+            r->skip(r->bytesAvailable()); // until the abort lands
+        else
+            body->bytes += r->readAll();
+    });
+
     co_await reply.get();
 
     if (!refusedRedirect->isEmpty())
         throw TransportError::redirectRefused(method, request.url, *refusedRedirect);
 
+    if (body->tooLarge)
+        throw AnswerTooLarge();
+
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || status.toInt() == 0)
         throw TransportError::noAnswer(method, request.url, int(reply->error()), reply->errorString());
+
+    if (body->bytes.size() + reply->bytesAvailable() > limit)
+        throw AnswerTooLarge();
 
     HttpResponse response;
     response.status = status.toInt();
     for (const auto &pair : reply->rawHeaderPairs())
         response.headers.append(pair);
-    response.body = reply->readAll();
+    response.body = std::move(body->bytes);
+    response.body += reply->readAll();
     co_return response;
 }
 

@@ -450,7 +450,12 @@ void RealtimeClient::onConnectionLost()
 
 void RealtimeClient::onText(const QString &frameText)
 {
-    const Json frame = Json::parse(frameText.toStdString(), nullptr, false);
+    Json frame;
+    try {
+        frame = parseJson(frameText.toUtf8());
+    } catch (const JsonFormatError &) {
+        return; // not a frame of the protocol
+    }
     if (!frame.is_object())
         return;
     const QString topic = text(frame, "topic");

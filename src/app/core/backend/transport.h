@@ -68,6 +68,17 @@ private:
     QString m_detail;
 };
 
+// The body of a REST, storage or auth answer may be at most this large; nothing the program asks
+// of the backend comes near it (pictures are fetched elsewhere, with their own limit).
+inline constexpr qint64 kMaxAnswerBytes = 32 * 1024 * 1024;
+
+// The server's answer passed kMaxAnswerBytes and was cut off.
+class AnswerTooLarge : public TransportError
+{
+public:
+    AnswerTooLarge() : TransportError("The server's answer is too large") {}
+};
+
 // The one seam all network I/O of the backend client goes through; tests put a fake in its place.
 class Transport
 {

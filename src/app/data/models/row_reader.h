@@ -121,13 +121,22 @@ public:
     double number() const { return m_element.get_double().value_unsafe(); }
     bool boolean() const { return m_element.get_bool().value_unsafe(); }
 
+    // A record reads its keys mostly in the order the select writes them, so the search starts after the
+    // key found last and wraps around: most reads compare one key instead of half the row's.
     SimdView member(std::string_view key) const
     {
         const simdjson::dom::object object = m_element.get_object().value_unsafe();
-        simdjson::dom::element found;
-        if (object.at_key(key).get(found) != simdjson::SUCCESS)
-            return SimdView();
-        return SimdView(found);
+        const simdjson::dom::object::iterator end = object.end();
+        const simdjson::dom::object::iterator from = m_afterLast ? *m_afterLast : object.begin();
+        for (auto field = from; field != end; ++field) {
+            if (field.key_equals(key))
+                return found(field);
+        }
+        for (auto field = object.begin(); field != from; ++field) {
+            if (field.key_equals(key))
+                return found(field);
+        }
+        return SimdView();
     }
     template<typename F>
     void forEach(F &&visit) const
@@ -140,8 +149,16 @@ public:
     std::string describe() const { return m_present ? simdjson::minify(m_element) : std::string("absent"); }
 
 private:
+    SimdView found(simdjson::dom::object::iterator field) const
+    {
+        const SimdView value(field.value());
+        m_afterLast = ++field;
+        return value;
+    }
+
     simdjson::dom::element m_element;
     bool m_present = false;
+    mutable std::optional<simdjson::dom::object::iterator> m_afterLast;
 };
 
 // Reads the keys of one row (a JSON object) by the kinds of the records' tables. `record` names the

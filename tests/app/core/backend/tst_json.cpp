@@ -33,6 +33,8 @@ private slots:
     void malformedBodies();
     void largeAnswerDecodesOffThread();
     void largeMalformedAnswerFails();
+    void deepNestingIsRefused_data();
+    void deepNestingIsRefused();
 };
 
 void TestJson::numberKinds_data()
@@ -130,6 +132,45 @@ void TestJson::largeMalformedAnswerFails()
 {
     const QByteArray body = "[" + QByteArray(5000, '1').replace('1', "1,") + "]";
     QVERIFY_THROWS_EXCEPTION(JsonFormatError, runTask(decodeJson(body, 16)));
+}
+
+void TestJson::deepNestingIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("ok");
+    const auto arrays = [](int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
+    const auto objects = [](int depth) {
+        QByteArray text;
+        for (int i = 1; i < depth; ++i)
+            text += R"({"a":)";
+        return text + "{}" + QByteArray(depth - 1, '}');
+    };
+    QTest::newRow("512 arrays") << arrays(512) << true;
+    QTest::newRow("512 objects") << objects(512) << true;
+    QTest::newRow("513 arrays") << arrays(513) << false;
+    QTest::newRow("513 objects") << objects(513) << false;
+    QTest::newRow("20,000 levels") << arrays(20000) << false;
+    QTest::newRow("100,000 nested arrays") << arrays(100000) << false;
+    QTest::newRow("unclosed 100,000 levels") << QByteArray(100000, '[') << false;
+    // Brackets inside strings are text, also after escaped quotes and backslashes.
+    QTest::newRow("brackets in strings") << R"([")" + QByteArray(2000, '[') + R"(","\\","\")" + QByteArray(2000, '{')
+                                                + R"("])"
+                                         << true;
+}
+
+// Refused before anything recursive (a copy back from the worker, a dump, a destructor) meets the depth.
+void TestJson::deepNestingIsRefused()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, ok);
+    if (ok) {
+        QCOMPARE(dumpJson(parseJson(body)), body);
+        QCOMPARE(dumpJson(runTask(decodeJson(body, 16))), body);
+        return;
+    }
+    QVERIFY_THROWS_EXCEPTION(JsonFormatError, parseJson(body));
+    QVERIFY_THROWS_EXCEPTION(JsonFormatError, runTask(decodeJson(body, 16)));
+    QVERIFY_THROWS_EXCEPTION(JsonFormatError, runTask(decodeJson(body)));
 }
 
 QTEST_GUILESS_MAIN(TestJson)

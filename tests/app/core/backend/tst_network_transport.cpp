@@ -105,6 +105,61 @@ private:
     QHash<QTcpSocket *, QByteArray> m_buffers;
 };
 
+// Answers every request with `head` (status line and headers) and then a body: `body` as given, or
+// `fillerBytes` of filler (in chunks when `chunked`), written only as fast as the client takes it, so
+// `written` tells how much the client took before it went away. Without a body to send the connection
+// stays open.
+class StreamingServer : public QObject
+{
+public:
+    StreamingServer()
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                    m_request += socket->readAll();
+                    if (!m_answered && m_request.contains("\r\n\r\n")) {
+                        m_answered = true;
+                        socket->write(head + body);
+                        QObject::connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { more(socket); });
+                        more(socket);
+                    }
+                });
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/rest/v1/t").arg(m_server.serverPort())); }
+
+    QByteArray head;
+    QByteArray body;
+    qint64 fillerBytes = 0;
+    bool chunked = false;
+    qint64 written = 0;
+
+private:
+    void more(QTcpSocket *socket)
+    {
+        static const QByteArray block(64 * 1024, 'x');
+        while (written < fillerBytes && socket->bytesToWrite() < 4 * block.size()) {
+            const QByteArray data = block.left(qsizetype(std::min<qint64>(block.size(), fillerBytes - written)));
+            socket->write(chunked ? QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n" : data);
+            written += data.size();
+        }
+        if (written >= fillerBytes && (fillerBytes > 0 || !body.isEmpty()) && socket->bytesToWrite() == 0) {
+            if (chunked)
+                socket->write("0\r\n\r\n");
+            socket->disconnectFromHost();
+        }
+    }
+
+    QTcpServer m_server;
+    QByteArray m_request;
+    bool m_answered = false;
+};
+
 HttpRequest makeRequest(const QByteArray &method, const QUrl &url, const QByteArray &body = {})
 {
     HttpRequest request;
@@ -132,6 +187,9 @@ private slots:
     void redirectToAnotherOriginIsNotFollowed_data();
     void redirectToAnotherOriginIsNotFollowed();
     void redirectWithinTheOriginIsFollowed();
+    void answerPastTheLimitIsCutOff_data();
+    void answerPastTheLimitIsCutOff();
+    void limitOfTheProgram();
 };
 
 void TestNetworkTransport::sendsEveryMethod_data()
@@ -267,6 +325,75 @@ void TestNetworkTransport::redirectWithinTheOriginIsFollowed()
     QCOMPARE(backend.received[1].target, QByteArray("/storage/v1/object/b"));
     QCOMPARE(backend.received[1].header("Authorization"), QByteArray("Bearer t"));
     QCOMPARE(backend.received[1].header("apikey"), QByteArray("k"));
+}
+
+void TestNetworkTransport::answerPastTheLimitIsCutOff_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<qint64>("fillerBytes");
+    QTest::addColumn<bool>("chunked");
+    QTest::addColumn<bool>("tooLarge");
+    const qint64 limit = 1024 * 1024;
+    const QByteArray ok = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+    // The length alone decides: nothing of the body has come (and none will), yet the answer fails at once
+    // instead of waiting for the transfer time-out.
+    QTest::newRow("Content-Length over the limit") << ok + "Content-Length: 41943040\r\n\r\n" << QByteArray()
+                                                   << qint64(0) << false << true;
+    QTest::newRow("no length, streamed past the limit") << ok + "Connection: close\r\n\r\n" << QByteArray()
+                                                        << 64 * limit << false << true;
+    QTest::newRow("chunked past the limit") << ok + "Transfer-Encoding: chunked\r\n\r\n" << QByteArray()
+                                            << 64 * limit << true << true;
+    QTest::newRow("an error answer past the limit") << QByteArray("HTTP/1.1 500 Oops\r\nConnection: close\r\n\r\n")
+                                                    << QByteArray() << 64 * limit << false << true;
+    // Counted as it arrives, after decompression: 8 MiB of blanks deflate to a few kilobytes.
+    const QByteArray deflated = qCompress(QByteArray(8 * limit, ' ')).mid(4);
+    QTest::newRow("deflated past the limit")
+        << ok + "Content-Encoding: deflate\r\nContent-Length: " + QByteArray::number(deflated.size()) + "\r\n\r\n"
+        << deflated << qint64(0) << false << true;
+    QTest::newRow("exactly the limit") << ok + "Content-Length: " + QByteArray::number(limit) + "\r\n\r\n"
+                                       << QByteArray() << limit << false << false;
+    QTest::newRow("no length, exactly the limit") << ok + "Connection: close\r\n\r\n" << QByteArray() << limit
+                                                  << false << false;
+}
+
+// An answer past the limit fails as soon as it passes it, and the server gets to send little more.
+void TestNetworkTransport::answerPastTheLimitIsCutOff()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, body);
+    QFETCH(qint64, fillerBytes);
+    QFETCH(bool, chunked);
+    QFETCH(bool, tooLarge);
+    StreamingServer server;
+    server.head = head;
+    server.body = body;
+    server.fillerBytes = fillerBytes;
+    server.chunked = chunked;
+    NetworkTransport transport;
+    const qint64 limit = 1024 * 1024;
+    transport.setMaxAnswerBytes(limit);
+    transport.setTransferTimeout(std::chrono::seconds(20));
+
+    if (!tooLarge) {
+        const HttpResponse response = runTask(transport.send(makeRequest("GET", server.url())));
+        QCOMPARE(response.body.size(), limit);
+        return;
+    }
+    QString message;
+    try {
+        runTask(transport.send(makeRequest("GET", server.url())));
+    } catch (const AnswerTooLarge &e) {
+        message = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(message, QStringLiteral("The server's answer is too large"));
+    // What the sockets' buffers hold, not the rest of the 64 MiB.
+    QVERIFY2(server.written < 4 * limit, QByteArray::number(server.written).constData());
+}
+
+void TestNetworkTransport::limitOfTheProgram()
+{
+    QCOMPARE(NetworkTransport().maxAnswerBytes(), qint64(32 * 1024 * 1024));
 }
 
 QTEST_GUILESS_MAIN(TestNetworkTransport)

@@ -88,6 +88,59 @@ private Q_SLOTS:
         QCOMPARE(h.requestsTo(QStringLiteral("/token"), QStringLiteral("refresh_token")), 1);
     }
 
+    // Tokens that live shorter than twice the margin are renewed at half their lifetime, once per
+    // half-lifetime, whatever expires_at says (a clock apart from the server's).
+    void shortLivedTokensRenewAtHalfTheirLifetime_data()
+    {
+        QTest::addColumn<int>("expiresIn");
+        QTest::addColumn<int>("expiresAtOffset"); // expires_at of the answer, from the moment it arrives
+        QTest::addColumn<int>("dueAfter");
+        QTest::newRow("60 s tokens") << 60 << 60 << 30;
+        QTest::newRow("150 s tokens") << 150 << 150 << 75;
+        QTest::newRow("hour tokens keep the margin") << 3600 << 3600 << 3510;
+        QTest::newRow("expired on arrival by this clock") << 60 << -120 << 30;
+    }
+    void shortLivedTokensRenewAtHalfTheirLifetime()
+    {
+        QFETCH(int, expiresIn);
+        QFETCH(int, expiresAtOffset);
+        QFETCH(int, dueAfter);
+        qint64 clock = 1'900'000'000;
+        AuthOptions options = ClientHarness::fastRetries();
+        options.expiryMarginSecs = 90;
+        options.clock = [&clock] { return clock; };
+        ClientHarness h(options);
+        h.start();
+        const auto answer = [&](const QString &access) {
+            Json session = sessionAnswer(access, access + QStringLiteral("-refresh"), clock + expiresAtOffset);
+            session["expires_in"] = expiresIn;
+            return session;
+        };
+        h.signIn(answer(QStringLiteral("first")));
+        h.transport->setHandler([&](const HttpRequest &) {
+            return HttpResponse{200, {}, dumpJson(answer(QStringLiteral("renewed")))};
+        });
+        const auto renewals = [&] { return h.requestsTo(QStringLiteral("/token"), QStringLiteral("refresh_token")); };
+        settle();
+        QCOMPARE(renewals(), 0);
+
+        clock += dueAfter - 1;
+        QCOMPARE(runTask(h.client->authorize(restRequest())).header("Authorization"), QByteArray("Bearer first"));
+        QCOMPARE(renewals(), 0);
+
+        clock += 1;
+        QCOMPARE(runTask(h.client->authorize(restRequest())).header("Authorization"), QByteArray("Bearer renewed"));
+        QCOMPARE(renewals(), 1);
+        // The renewed token is as short-lived: no second renewal within its first half.
+        for (int i = 0; i < 10; ++i)
+            runTask(h.client->authorize(restRequest()));
+        settle();
+        QCOMPARE(renewals(), 1);
+        clock += dueAfter;
+        runTask(h.client->authorize(restRequest()));
+        QCOMPARE(renewals(), 2);
+    }
+
     void refusedRenewalSignsOut_data()
     {
         QTest::addColumn<int>("status");

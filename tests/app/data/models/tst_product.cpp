@@ -4,6 +4,7 @@
 #include "data/models/category.h"
 #include "data/models/product.h"
 #include "data/models/record_format.h"
+#include "support/async.h"
 #include "support/record_sources.h"
 
 #include <QTest>
@@ -140,6 +141,37 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(RecordFormatError, decodeRecordsNow<Product>(R"({"id":"p1"})"));
         QVERIFY_THROWS_EXCEPTION(kavri::backend::JsonFormatError, decodeRecordsNow<Product>("[{"));
         QCOMPARE(decodeRecordsNow<Product>("[]").size(), 0);
+    }
+
+    // The answer's nesting, counted from the list, on each parser: simdjson's, and the single-row parser
+    // that reads a number literal beyond 64 bits.
+    void deepNestingFailsTheList_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<QByteArray>("price");
+        QTest::addColumn<bool>("ok");
+        for (const QByteArray &price : {QByteArray("5"), QByteArray("100000000000000000000")}) {
+            const QByteArray suffix = price.size() > 1 ? " (number beyond 64 bits)" : "";
+            QTest::addRow("512 levels%s", suffix.constData()) << 512 << price << true;
+            QTest::addRow("513 levels%s", suffix.constData()) << 513 << price << false;
+            QTest::addRow("100,000 levels%s", suffix.constData()) << 100000 << price << false;
+        }
+    }
+    void deepNestingFailsTheList()
+    {
+        QFETCH(int, depth);
+        QFETCH(QByteArray, price);
+        QFETCH(bool, ok);
+        const int inner = depth - 2; // the list and the row
+        const QByteArray body = R"([{"id":"p1","price":)" + price + R"(,"extra":)" + QByteArray(inner, '[')
+                                + QByteArray(inner, ']') + "}]";
+        if (ok) {
+            QCOMPARE(decodeRecordsNow<Product>(body).value(0).id(), QStringLiteral("p1"));
+            QCOMPARE(kavri::test::runTask(decodeRecords<Product>(body, 0)).size(), 1);
+            return;
+        }
+        QVERIFY_THROWS_EXCEPTION(kavri::backend::JsonFormatError, decodeRecordsNow<Product>(body));
+        QVERIFY_THROWS_EXCEPTION(kavri::backend::JsonFormatError, kavri::test::runTask(decodeRecords<Product>(body, 0)));
     }
 
     // Whole numbers are 64-bit; a real may be written as a literal no 64-bit integer holds. The rows are
