@@ -73,8 +73,9 @@ double medianMs(int runs, F &&f)
 }
 
 // Decodes in the background while a 1 ms timer ticks on this (the UI) thread; returns the longest gap
-// between ticks in ms.
-double longestUiPause(const QByteArray &body, qsizetype &records)
+// between ticks in ms. The records are kept until the timer stops, as a screen keeps them; `dropMs` is the
+// time freeing them takes afterwards (also on this thread).
+double longestUiPause(const QByteArray &body, qsizetype &records, double &dropMs)
 {
     QElapsedTimer clock;
     clock.start();
@@ -89,8 +90,9 @@ double longestUiPause(const QByteArray &body, qsizetype &records)
     });
     ticker.start();
     bool done = false;
+    QList<kavri::data::Product> list;
     auto run = [&]() -> QCoro::Task<void> {
-        const QList<kavri::data::Product> list = co_await kavri::data::decodeRecords<kavri::data::Product>(body);
+        list = co_await kavri::data::decodeRecords<kavri::data::Product>(body);
         records = list.size();
         done = true;
     };
@@ -98,6 +100,10 @@ double longestUiPause(const QByteArray &body, qsizetype &records)
     while (!done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     ticker.stop();
+    QElapsedTimer drop;
+    drop.start();
+    list = {};
+    dropMs = double(drop.nsecsElapsed()) / 1e6;
     return double(longest) / 1e6;
 }
 } // namespace
@@ -126,9 +132,14 @@ int main(int argc, char **argv)
     });
     qsizetype decoded = 0;
     std::vector<double> pauses;
-    for (int i = 0; i < 9; ++i)
-        pauses.push_back(longestUiPause(body, decoded));
+    std::vector<double> drops;
+    for (int i = 0; i < 9; ++i) {
+        double dropMs = 0;
+        pauses.push_back(longestUiPause(body, decoded, dropMs));
+        drops.push_back(dropMs);
+    }
     std::sort(pauses.begin(), pauses.end());
+    std::sort(drops.begin(), drops.end());
 
     std::printf("decode %d product rows (%.1f MiB), median of %d runs\n", rows, double(body.size()) / 1048576.0, runs);
     std::printf("  text -> Product records (simdjson, used):      %8.2f ms\n", recordsMs);
@@ -137,5 +148,7 @@ int main(int argc, char **argv)
     std::printf("  records / Qt parse:                            %8.2f\n", recordsMs / qtMs);
     std::printf("  longest UI-thread pause while %lld records decode in the background: %.2f ms (median of 9)\n",
                 static_cast<long long>(decoded), pauses[pauses.size() / 2]);
+    std::printf("  freeing the %lld records afterwards, on the UI thread:  %.2f ms (median of 9)\n",
+                static_cast<long long>(decoded), drops[drops.size() / 2]);
     return sink == 0 ? 1 : 0;
 }

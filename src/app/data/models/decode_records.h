@@ -15,6 +15,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 
 namespace kavri::data {
 
@@ -45,22 +46,23 @@ QCoro::Task<QList<Record>> decodeRecords(QByteArray body, qsizetype threshold = 
         QList<Record> records;
         std::exception_ptr error;
     };
+    // The records move to the caller: a result kept in the future would be a second owner, and whichever
+    // thread let go last would free them.
+    const auto outcome = std::make_shared<Outcome>();
     // Never throws across the thread: QtConcurrent carries only QException.
-    auto work = [](QByteArray text) {
-        Outcome outcome;
+    auto work = [outcome, body] {
         try {
-            outcome.records = decodeRecordsNow<Record>(text);
+            outcome->records = decodeRecordsNow<Record>(body);
         } catch (...) {
-            outcome.error = std::current_exception();
+            outcome->error = std::current_exception();
         }
-        return outcome;
     };
     // Named, not a temporary inside the co_await: g++ 12 destroys such temporaries twice.
-    QFuture<Outcome> future = QtConcurrent::run(work, body);
-    Outcome outcome = co_await future;
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    co_return std::move(outcome.records);
+    QFuture<void> future = QtConcurrent::run(work);
+    co_await future;
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    co_return std::move(outcome->records);
 }
 
 } // namespace kavri::data

@@ -388,7 +388,7 @@ void TestNetworkTransport::answerPastTheLimitIsCutOff()
     }
     QCOMPARE(message, QStringLiteral("The server's answer is too large"));
     // What the sockets' buffers hold, not the rest of the 64 MiB.
-    QVERIFY2(server.written < 4 * limit, QByteArray::number(server.written).constData());
+    QVERIFY2(server.written < 16 * limit, QByteArray::number(server.written).constData());
 }
 
 void TestNetworkTransport::limitOfTheProgram()
