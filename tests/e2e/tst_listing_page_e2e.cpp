@@ -2,18 +2,24 @@
 // and sees its pictures, seller, specifications, reviews and similar listings with the requests of a
 // first load and a counted view; he writes a review; "Message Seller" finds his conversation with
 // David and starts one with Amina, whom he never wrote to; Amina sees her own layout; a guest sees the
-// guest layout; an unknown id reads "Listing not found." and counts no view. Brian, not the demo
-// buyer David: the views and the review count as interests, and the home test reads David's.
+// guest layout; an unknown id reads "Listing not found." and counts no view; David orders Amina's
+// laptop at the price she lowered it to while his page was open. Brian, not the demo buyer David,
+// elsewhere: the views and the review count as interests, and the home test reads David's.
 
 #include "core/providers/auth_providers.h"
 #include "core/state/state.h"
 #include "features/listings/screens/listing_detail_screen_state.h"
+#include "support/backend_rows.h"
 #include "support/card_readers.h"
 #include "support/local_app_fixture.h"
 
 #include <QQuickItem>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <functional>
+#include <memory>
 
 using namespace kavri;
 using kavri::backend::Json;
@@ -232,6 +238,62 @@ private slots:
     }
 
     // Amina on her own listing: no order, report or bottom bar, no "Write a review".
+    // Amina lowers her laptop's price while David has its page open: ordering reads the listing again,
+    // the sheet and the page show the new price, and the order stores the new total. (The laptop is
+    // in the category David likes most already, so his view and order leave his interests' ranking
+    // as the home test expects it; nobody saved it, so the lower price notifies nobody.)
+    void anOrderCarriesTheCurrentPrice()
+    {
+        const QString laptop = demo('a', 3);
+        test::LocalBackendClient amina;
+        test::runTask(amina.client->start());
+        test::signIn(*amina.client, QStringLiteral("amina@kavri.local"), QStringLiteral("amina-demo-2026"));
+        const auto setPrice = [&](double price) {
+            backend::QueryBuilder update = amina.client->from(QStringLiteral("products"));
+            update.update(Json{{"price", price}}).eq(QStringLiteral("id"), Json(laptop));
+            test::runTask(update.execute());
+        };
+        const double listed =
+            test::rows(*amina.client, QStringLiteral("products"), QStringLiteral("price"), {{"id", laptop}})[0]["price"]
+                .get<double>();
+        // Other tests read the laptop's price: it goes back whatever happens here.
+        const std::unique_ptr<void, std::function<void(void *)>> restore(reinterpret_cast<void *>(1),
+                                                                          [&](void *) { setPrice(listed); });
+
+        Page p(QStringLiteral("david@kavri.local"), QStringLiteral("david-demo-2026"));
+        QVERIFY(p.open(laptop));
+        QTRY_COMPARE_WITH_TIMEOUT(p.phase(), QStringLiteral("loaded"), 10000);
+        QTRY_VERIFY(p.f.view.find(QStringLiteral("orderNowButton")));
+        setPrice(2399000);
+        QVERIFY(p.f.counter->waitIdle());
+        p.f.counter->take();
+
+        QVERIFY(p.f.view.click(QStringLiteral("orderNowButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(p.f.view.find(QStringLiteral("placeOrderButton")), 10000);
+        QCOMPARE(p.f.view.textOf(QStringLiteral("orderPrice")), QStringLiteral("Price: UGX 2,399,000"));
+        QCOMPARE(p.f.view.textOf(QStringLiteral("listingPrice")), QStringLiteral("UGX 2.4M"));
+        p.f.view.settle(300);
+        const QString phone = QStringLiteral("+2567%1").arg(QRandomGenerator::global()->bounded(10000000, 99999999));
+        p.f.view.find(QStringLiteral("orderQuantityField"))->setProperty("text", QString());
+        QVERIFY(p.f.view.type(QStringLiteral("orderQuantityField"), QStringLiteral("2")));
+        QVERIFY(p.f.view.type(QStringLiteral("orderPhoneField"), phone));
+        QVERIFY(p.f.view.type(QStringLiteral("orderAddressField"), QStringLiteral("Plot 9, Ntinda")));
+        QVERIFY(p.f.view.click(QStringLiteral("placeOrderButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(p.f.context.messages()->current().text
+                                     == QStringLiteral("Order placed ✓ — the seller will confirm."),
+                                 10000);
+        QVERIFY(p.f.counter->waitIdle());
+        const QStringList sent = p.f.counter->take().filter(QRegularExpression(QStringLiteral("^[A-Z]+ product")));
+        QCOMPARE(sent, (QStringList{QStringLiteral("GET products?select=price,currency&id=eq.") + laptop,
+                                    QStringLiteral("POST product_orders")}));
+
+        const Json orders = test::rows(*p.f.client, QStringLiteral("product_orders"), QStringLiteral("quantity,total"),
+                                       {{"buyer_id", demoUser(5)}, {"phone", phone}});
+        QCOMPARE(orders.size(), size_t(1));
+        QCOMPARE(orders[0]["quantity"].get<int>(), 2);
+        QCOMPARE(orders[0]["total"].get<double>(), 4798000.0);
+    }
+
     void ownerLayout()
     {
         Page p(QStringLiteral("amina@kavri.local"), QStringLiteral("amina-demo-2026"));

@@ -1,7 +1,8 @@
 // Notifications and the inbox between two freshly signed-up users, each with a whole program
 // against the local backend: follows give the followed user a live badge and the banner, whose
 // "View" opens the notifications, where "Mark all as read" clears the badge; a first message shows
-// the new conversation in the inbox with its unread count, and opening it clears the count.
+// the new conversation in the inbox with its unread count, and opening it clears the count; a
+// conversation begun while the user is on another tab shows when the inbox opens.
 
 #include "features/notifications/providers/notification_providers.h"
 #include "features/messaging/providers/chat_providers.h"
@@ -139,6 +140,33 @@ private slots:
         a.f.router.pop();
         QTRY_VERIFY_WITH_TIMEOUT(!a.visible(QStringLiteral("chatsTabBadge")), Wait);
         QCOMPARE(a.badge(), QString());
+    }
+
+    // A conversation begun while the user is on another tab shows when the inbox opens.
+    void conversationBegunOnAnotherTab()
+    {
+        User a;
+        User b;
+        QVERIFY(a.show(QStringLiteral("/messages")));
+        QTRY_VERIFY_WITH_TIMEOUT(a.visible(QStringLiteral("chatsEmpty")), Wait);
+        a.f.router.go(QStringLiteral("/home"));
+        QTRY_VERIFY_WITH_TIMEOUT(!a.f.view.find(QStringLiteral("messagesScreen")), Wait);
+
+        const QString conversation = runTask(b.f.container.readFuture(messaging::getOrCreateConversationProvider(a.id)));
+        runTask(b.f.client->from(QStringLiteral("messages"))
+                    .insert(Json{{"conversation_id", conversation.toStdString()},
+                                 {"sender_id", b.id.toStdString()},
+                                 {"message_type", "text"},
+                                 {"content", "Is it still for sale?"},
+                                 {"status", "sent"}})
+                    .execute());
+        // The tab bar's chat count has it.
+        QTRY_COMPARE_WITH_TIMEOUT(a.f.container.read(messaging::unreadCountProvider).valueOr(-1), 1, Wait);
+
+        a.f.router.go(QStringLiteral("/messages"));
+        QTRY_VERIFY_WITH_TIMEOUT(a.visible(QStringLiteral("conversationTile")), Wait);
+        QCOMPARE(a.f.view.textOf(QStringLiteral("conversationPreview")), QStringLiteral("Is it still for sale?"));
+        QVERIFY(!a.visible(QStringLiteral("chatsEmpty")));
     }
 };
 

@@ -167,9 +167,11 @@ private slots:
         f.view.settle(300);
         QVERIFY(f.view.type(QStringLiteral("orderAddressField"), QStringLiteral("Plot 9, Ntinda")));
         QVERIFY(place());
+        // Opening the sheet reads the listing's current price.
+        const QString read = QStringLiteral("GET products?select=price,currency&id=eq.") + kLaptop;
         QVERIFY(waitForMessage(f, QStringLiteral("Phone number and delivery address are required.")));
         QVERIFY(f.counter->waitIdle());
-        QCOMPARE(f.counter->take(), QStringList());
+        QCOMPARE(f.counter->take(), QStringList{read});
 
         QVERIFY(openSheet());
         f.view.settle(300);
@@ -182,7 +184,7 @@ private slots:
         QVERIFY(f.view.find(QStringLiteral("orderPlacedStrip")));
         QVERIFY(!f.view.find(QStringLiteral("orderNowButton")));
         QVERIFY(f.counter->waitIdle());
-        QCOMPARE(f.counter->take(), QStringList{"POST product_orders"});
+        QCOMPARE(f.counter->take(), (QStringList{read, "POST product_orders"}));
 
         const Json orders = rows(*f.client, "product_orders",
                                  "id,product_id,seller_id,buyer_id,quantity,total,currency,location,note,status",

@@ -111,6 +111,15 @@ public:
     double sellerRating() const { return m.sellerRating; }
     const std::optional<QString> &sellerTrustBadge() const { return m.sellerTrustBadge; }
 
+    // This listing at another price, as read again from its row.
+    Product withPrice(double price, const QString &currency) const
+    {
+        Product changed = *this;
+        changed.m.price = price;
+        changed.m.currency = currency;
+        return changed;
+    }
+
     // "UGX 1.3M", "UGX 25K", "UGX 999"; other currencies "USD 1500".
     QString formattedPrice() const;
     // The first image, else a placeholder picture chosen by the id.

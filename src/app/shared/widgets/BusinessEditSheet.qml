@@ -5,12 +5,14 @@ import QtQuick.Controls
 import Kavri
 
 // The owner's edit sheet of a business page; what it loads, saves and deletes is BusinessEditor's.
-// It closes with true once the main update has succeeded.
+// It closes with true once a save has written everything, and cannot be dismissed meanwhile.
 ModalSheet {
     id: sheet
     objectName: "businessEditSheet"
 
     required property BusinessEditor editor
+
+    dismissible: !sheet.editor.busy
 
     Connections {
         target: sheet.editor

@@ -1,15 +1,20 @@
 import QtQuick
+import QtQuick.Controls
 import Kavri
 
 // A modal bottom sheet: a panel with round top corners that slides up from the bottom of the item
-// it is opened on. A tap above it or a long enough drag down dismisses it.
+// it is opened on. Esc, a tap above it or a long enough drag down dismisses it, while dismissible.
 ModalPopup {
     id: sheet
 
+    // False while the sheet's work must not be cut off (a save under way).
+    property bool dismissible: true
     // How far a drag has pulled the panel down.
     property real dragOffset: 0
     property alias panelObjectName: panel.objectName
     default property alias body: content.data
+
+    closePolicy: sheet.dismissible ? (Popup.CloseOnEscape | Popup.CloseOnPressOutside) : Popup.NoAutoClose
 
     Item {
         anchors.fill: parent
@@ -21,7 +26,7 @@ ModalPopup {
             anchors.right: parent.right
             anchors.top: parent.top
             anchors.bottom: panel.top
-            onClicked: sheet.close()
+            onClicked: if (sheet.dismissible) sheet.close()
         }
 
         Rectangle {
@@ -46,6 +51,7 @@ ModalPopup {
             DragHandler {
                 id: drag
                 target: null
+                enabled: sheet.dismissible
                 xAxis.enabled: false
                 onTranslationChanged: sheet.dragOffset = drag.active ? Math.max(0, drag.translation.y) : 0
                 onActiveChanged: {

@@ -92,20 +92,52 @@ void refreshBusinessViews(state::ProviderContainer &container, const QString &bu
     container.invalidate(businesses::businessDetailProvider(businessId));
 }
 
-// After the main update: the extras, then the photo; their failures are not reported, what was
-// stored before them stays.
-QCoro::Task<void> writeAfterSave(backend::BackendClient *client, QString businessId, QString ownerId, Json extras,
-                                 std::optional<platform::PickedFile> photo, qint64 nowMs)
+// What one save writes, taken from the sheet when "Save changes" was pressed.
+struct SaveJob
 {
-    if (const auto failure = co_await writeRow(client, businessId, std::move(extras)))
+    QString businessId;
+    QString ownerId;
+    Json main;
+    Json extras;
+    std::optional<platform::PickedFile> photo;
+    qint64 nowMs = 0;
+};
+
+// Built outside the coroutine: g++ 12 cannot compile such initializers inside one.
+SaveJob saveJob(QString businessId, QString ownerId, Json main, Json extras, std::optional<platform::PickedFile> photo,
+                qint64 nowMs)
+{
+    return SaveJob{std::move(businessId), std::move(ownerId), std::move(main), std::move(extras), std::move(photo),
+                   nowMs};
+}
+
+// The whole save, apart from the sheet: once started it runs to its end whatever becomes of the
+// sheet or the page under it. The main update first (its failure is told and ends the save), then
+// the extras and the photo, whose failures are not reported (what was stored before them stays);
+// then what shows the business loads again and the outcome is told. True when the main update
+// took.
+QCoro::Task<bool> saveBusiness(QPointer<ui::AppContext> context, backend::BackendClient *client, SaveJob job)
+{
+    if (const auto failure = co_await writeRow(client, job.businessId, std::move(job.main))) {
+        if (context)
+            context->messages()->show(ui::MessageBar::plain(QStringLiteral("Could not save: ") + *failure));
+        co_return false;
+    }
+    if (const auto failure = co_await writeRow(client, job.businessId, std::move(job.extras)))
         qCWarning(lcUi) << "the business's extras were not saved:" << *failure;
-    if (photo) {
+    if (job.photo) {
         try {
-            co_await businesses::storeBusinessPhoto(*client, ownerId, businessId, std::move(*photo), nowMs);
+            co_await businesses::storeBusinessPhoto(*client, job.ownerId, job.businessId, std::move(*job.photo),
+                                                    job.nowMs);
         } catch (const std::exception &e) {
             qCWarning(lcUi) << "the business's photo was not stored:" << e.what();
         }
     }
+    if (!context)
+        co_return true;
+    refreshBusinessViews(context->container(), job.businessId);
+    context->messages()->show(ui::MessageBar::plain(QStringLiteral("Business updated ✓")));
+    co_return true;
 }
 
 } // namespace
@@ -129,6 +161,7 @@ void BusinessEditor::load(const Json &row)
     m_ownerId = textOf(row, "owner_id");
     m_hadLogo = !textOf(row, "logo_url").isEmpty();
     const auto hours = row.find("opening_hours");
+    m_hoursStored = hours != row.end() && hours->is_object();
     m_extras->load(textOf(row, "business_type"),
                    WeekHours::fromStored(hours != row.end() ? *hours : Json(nullptr)));
     emit fieldsChanged();
@@ -173,8 +206,9 @@ Json BusinessEditor::extrasUpdate() const
     }
     row["delivery_areas"] = textOrNull(field(QStringLiteral("delivery")));
     // Hours read back from the store hold one time pair for the week; writing them unchanged
-    // would flatten per-day hours that another client stored.
-    if (m_extras->hoursEdited())
+    // would flatten per-day hours that another client stored. Without stored hours the sheet shows
+    // the default week, and that is what a save stores.
+    if (m_extras->hoursEdited() || !m_hoursStored)
         row["opening_hours"] = m_extras->hours().toJson();
     return row;
 }
@@ -200,15 +234,16 @@ void BusinessEditor::save()
 
 QCoro::Task<void> BusinessEditor::runSave()
 {
+    // The sheet stays open and cannot be dismissed while busy; it closes once everything is written.
     setBusy(true);
     backend::BackendClient *client = container().read(backendClientProvider);
-    const std::optional<QString> failure = co_await guard(writeRow(client, m_businessId, mainUpdate()));
+    const qint64 nowMs = container().read(ui::clockProvider).now().toMSecsSinceEpoch();
+    SaveJob job = saveJob(m_businessId, m_ownerId, mainUpdate(), extrasUpdate(), m_extras->photo(), nowMs);
+    const QPointer<ui::AppContext> appContext(&context());
+    const bool saved = co_await guard(saveBusiness(appContext, client, std::move(job)));
     setBusy(false);
-    if (failure) {
-        messages().show(ui::MessageBar::plain(QStringLiteral("Could not save: ") + *failure));
-        co_return;
-    }
-    emit finished(true);
+    if (saved)
+        emit finished(true);
 }
 
 void BusinessEditor::askDelete()
@@ -265,19 +300,8 @@ QCoro::Task<bool> showBusinessEditSheet(QQuickItem *page, QString businessId)
     properties.insert(QStringLiteral("editor"), QVariant::fromValue(static_cast<QObject *>(editor.get())));
     const std::optional<QVariant> answer =
         co_await ui::showModal(caller.data(), QStringLiteral("shared/widgets/BusinessEditSheet.qml"), properties);
-    if (!answer || !answer->toBool() || !contextAlive)
-        co_return false;
-
-    // The main update has succeeded while the sheet was open.
-    const qint64 nowMs = container.read(ui::clockProvider).now().toMSecsSinceEpoch();
-    co_await writeAfterSave(client, businessId, editor->ownerId(), editor->extrasUpdate(), editor->extras()->photo(),
-                            nowMs);
-    if (!contextAlive)
-        co_return true;
-    refreshBusinessViews(container, businessId);
-    if (caller)
-        context->messages()->show(ui::MessageBar::plain(QStringLiteral("Business updated ✓")));
-    co_return true;
+    // A save has written everything, reloaded the views and told its outcome before the sheet closed.
+    co_return answer && answer->toBool();
 }
 
 } // namespace kavri::shared

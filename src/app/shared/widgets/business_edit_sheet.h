@@ -15,7 +15,8 @@
 namespace kavri::shared {
 
 // What the business edit sheet shows and does while it is open: the loaded page's texts, its type,
-// hours and photo, saving the main columns (the sheet stays open and busy until that succeeded),
+// hours and photo, saving (the sheet stays open, busy and not dismissible until the main columns,
+// the extras and the photo are written; a refused main update keeps it open with what was typed),
 // and deleting the page after the typed confirmation.
 class BusinessEditor : public kavri::ui::ScreenState
 {
@@ -47,7 +48,7 @@ public:
     // The main update: the name trimmed, and description, contacts and address trimmed or null.
     backend::Json mainUpdate() const;
     // Type and category (only with a type), delivery areas (trimmed or null), and the opening hours
-    // only when the days or times were changed here.
+    // when the days or times were changed here or when none were stored (the shown defaults).
     backend::Json extrasUpdate() const;
     // Whether the delete dialog's text confirms: "DELETE", surrounding spaces allowed.
     static bool confirmsDelete(const QString &typed);
@@ -76,6 +77,7 @@ private:
     QPointer<QQuickItem> m_page;
     QString m_ownerId;
     bool m_hadLogo = false;
+    bool m_hoursStored = false;
     QVariantMap m_fields;
     businesses::BusinessExtrasForm *m_extras;
     bool m_busy = false;
@@ -83,8 +85,9 @@ private:
 
 // Loads the business, lets its owner edit it in a bottom sheet over `page`, and writes the
 // changes. True when the user saved and the main update succeeded; false when the business could
-// not be loaded, the sheet was dismissed, or the business was deleted. After a save or a delete,
-// the directory, the user's pages and that business's page are loaded again.
+// not be loaded, the sheet was dismissed (nothing is written), or the business was deleted. After a
+// save or a delete, the directory, the user's pages and that business's page are loaded again; a
+// save once started runs to its end even when the page goes meanwhile.
 QCoro::Task<bool> showBusinessEditSheet(QQuickItem *page, QString businessId);
 
 } // namespace kavri::shared

@@ -79,6 +79,10 @@ private slots:
         QTest::newRow("letters") << "abc" << 0.0;
         QTest::newRow("decimal comma") << "12,5" << 0.0;
         QTest::newRow("trailing letters") << "12usd" << 0.0;
+        QTest::newRow("inf") << "inf" << 0.0;
+        QTest::newRow("-Infinity") << "-Infinity" << 0.0;
+        QTest::newRow("nan") << "nan" << 0.0;
+        QTest::newRow("beyond a double") << "1e999" << 0.0;
     }
     void budgetTexts()
     {

@@ -268,6 +268,92 @@ private slots:
         QVERIFY(s.writes().isEmpty());
     }
 
+    // Once "Save changes" has started, Esc, a press above the sheet and a drag leave it open and busy
+    // until everything is written; a page that goes meanwhile takes the sheet along, but not the save.
+    // Either way the outcome is told and what shows the business loads again.
+    void aSaveUnderWayRunsToItsEnd_data()
+    {
+        QTest::addColumn<QString>("interruption");
+        QTest::newRow("Esc") << "esc";
+        QTest::newRow("a press outside") << "outside";
+        QTest::newRow("a drag down") << "drag";
+        QTest::newRow("the page goes") << "page";
+    }
+    void aSaveUnderWayRunsToItsEnd()
+    {
+        QFETCH(QString, interruption);
+        Sheet s;
+        test::runTask(s.f.container.readFuture(businesses::businessDetailProvider(QStringLiteral("d1"))));
+        BusinessEditor *editor = s.open();
+        QVERIFY(editor);
+        s.f.platform.filePanels().files = {{QStringLiteral("/tmp/new.jpg"), QStringLiteral("new.jpg"), "jpeg-bytes"}};
+        editor->extras()->pickPhoto();
+        QVERIFY(QTest::qWaitFor([&] { return editor->extras()->photoPicked(); }));
+        // Longer than the sheet takes to slide away, so a dismissal would land before the save ends.
+        s.f.backend.fake().setDelay([](const HttpRequest &) { return 300; });
+        const qsizetype before = s.f.backend.fake().requests().size();
+        QVERIFY(s.f.view.click(QStringLiteral("saveBusinessButton")));
+        QVERIFY(editor->busy());
+
+        QQuickWindow *window = s.f.view.window();
+        if (interruption == QLatin1String("esc")) {
+            QTest::keyClick(static_cast<QWindow *>(window), Qt::Key_Escape);
+        } else if (interruption == QLatin1String("outside")) {
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(200, 10));
+        } else if (interruption == QLatin1String("drag")) {
+            QQuickItem *panel = s.f.view.find(QStringLiteral("sheetPanel"));
+            QPoint at = panel->mapToScene(QPointF(panel->width() / 2, 6)).toPoint();
+            QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+            for (int step = 0; step < 12; ++step) {
+                at += QPoint(0, 40);
+                QTest::mouseMove(window, at, 16);
+            }
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+        } else {
+            delete s.page;
+            s.page = nullptr;
+        }
+        s.f.view.settle(50);
+        const QStringList all{"PATCH /rest/v1/businesses?id=eq.d1&select=id", "PATCH /rest/v1/businesses?id=eq.d1&select=id",
+                              "POST /storage/v1/object/product-images/owner-1/biz-d1-1700000000123.jpg",
+                              "POST /rest/v1/business_images", "PATCH /rest/v1/businesses?id=eq.d1"};
+        if (interruption == QLatin1String("page")) {
+            QVERIFY(QTest::qWaitFor([&] { return s.result.has_value(); }));
+            QCOMPARE(*s.result, false);
+        } else {
+            QVERIFY(!s.result.has_value());
+            QVERIFY(s.f.view.find(QStringLiteral("saveBusinessButton")));
+            QVERIFY(QTest::qWaitFor([&] { return s.result.has_value(); }, 5000));
+            QCOMPARE(*s.result, true);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return s.writes() == all; }, 5000));
+        QTRY_COMPARE(s.f.context.messages()->current().text, QStringLiteral("Business updated ✓"));
+        // The page's record loads again.
+        test::runTask(s.f.container.readFuture(businesses::businessDetailProvider(QStringLiteral("d1"))));
+        QCOMPARE(s.f.backend.fake().requests().size(), before + all.size() + 1);
+        QCOMPARE(s.f.backend.fake().requests().constLast().method, QByteArray("GET"));
+    }
+
+    // A page without stored hours opens on the default week, and saving stores that week.
+    void theHoursShownAreTheHoursSaved()
+    {
+        Json row = storedRow();
+        row["opening_hours"] = nullptr;
+        Sheet s(row);
+        BusinessEditor *editor = s.open();
+        QVERIFY(editor);
+        QCOMPARE(editor->extras()->openDays(), (QStringList{"mon", "tue", "wed", "thu", "fri", "sat"}));
+        QCOMPARE(editor->extras()->openTime(), QStringLiteral("09:00"));
+        QCOMPARE(editor->extras()->closeTime(), QStringLiteral("18:00"));
+        editor->save();
+        QVERIFY(QTest::qWaitFor([&] { return s.result.has_value(); }));
+        const QByteArray day = R"({"open":"09:00","close":"18:00"})";
+        QCOMPARE(sentBody(s.f.backend.fake().requests()[2]),
+                 QByteArray(R"({"business_type":"Clothing Store","category":"Fashion & Apparel","delivery_areas":"Kampala","opening_hours":{"mon":)")
+                     + day + R"(,"tue":)" + day + R"(,"wed":)" + day + R"(,"thu":)" + day + R"(,"fri":)" + day
+                     + R"(,"sat":)" + day + R"(,"sun":null}})");
+    }
+
     void deletingNeedsTheTypedWord_data()
     {
         QTest::addColumn<QString>("typed");

@@ -1,7 +1,8 @@
-// The cash-on-delivery order button: who sees it, the sheet's answer turned into one order row
-// (quantity rules, total, trimmed texts, a blank note as null), the checks made after the sheet has
-// closed, the green strip after success, failures that keep the button, dismissal, a guest's tap,
-// no message once the button has gone, and a sign-in while it is shown.
+// The cash-on-delivery order button: who sees it, the price read again as the sheet opens, the
+// sheet's answer turned into one order row (quantity rules, total, trimmed texts, a blank note as
+// null), the checks made after the sheet has closed, the green strip after success, failures that
+// keep the button, dismissal, a guest's tap, no message once the button has gone, and a sign-in
+// while it is shown.
 
 #include "features/listings/widgets/cod_order_button_state.h"
 #include "support/app_fixture.h"
@@ -10,6 +11,7 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 using kavri::backend::HttpRequest;
@@ -25,6 +27,7 @@ using kavri::test::sentBody;
 namespace {
 
 const QString kInsert = QStringLiteral("POST product_orders");
+const QString kRead = QStringLiteral("GET products?select=price,currency&id=eq.p1");
 
 QString line(const HttpRequest &request)
 {
@@ -45,6 +48,11 @@ struct OrderFixture : AppFixture
     {
         if (request.url.path() == QLatin1String("/auth/v1/token"))
             return jsonResponse(200, kavri::test::sessionAnswerFor(QStringLiteral("user-2")));
+        if (request.method == "GET" && request.url.path() == QLatin1String("/rest/v1/products")) {
+            if (readFails)
+                throw kavri::backend::TransportError("connection refused");
+            return jsonResponse(200, gone ? Json::array() : Json::array({{{"price", currentPrice}, {"currency", "UGX"}}}));
+        }
         switch (failure) {
         case Failure::Backend:
             return jsonResponse(400, Json{{"code", "23514"},
@@ -115,6 +123,10 @@ struct OrderFixture : AppFixture
     bool stripShown() { return view.find(QStringLiteral("orderPlacedStrip")) != nullptr; }
 
     Failure failure = Failure::None;
+    // What the listing's row holds when the sheet opens.
+    double currentPrice = 2500;
+    bool gone = false;
+    bool readFails = false;
     QQuickItem *root = nullptr;
 };
 
@@ -183,11 +195,12 @@ private slots:
         QVERIFY(f.openSheet());
         QCOMPARE(f.view.textOf(QStringLiteral("orderHeading")), QStringLiteral("Order: <b>Sofa</b> & chairs"));
         QCOMPARE(f.view.textOf(QStringLiteral("orderQuantityField")), QStringLiteral("1"));
+        QCOMPARE(f.view.textOf(QStringLiteral("orderPrice")), QStringLiteral("Price: UGX 2,500"));
         QVERIFY(f.fill(quantity, QStringLiteral(" +256700100200 "), QStringLiteral(" Plot 4, Kampala Road "), note));
         QVERIFY(f.place());
         QVERIFY(f.waitForMessage());
         QCOMPARE(f.shownText(), QStringLiteral("Order placed ✓ — the seller will confirm."));
-        QCOMPARE(f.sent(), QStringList{kInsert});
+        QCOMPARE(f.sent(), (QStringList{kRead, kInsert}));
         QCOMPARE(f.insertBody(), body);
         QVERIFY(f.stripShown());
         QVERIFY(!f.buttonShown());
@@ -215,7 +228,7 @@ private slots:
         QVERIFY(f.place());
         QVERIFY(f.waitForMessage());
         QCOMPARE(f.shownText(), QStringLiteral("Phone number and delivery address are required."));
-        QVERIFY(f.sent().isEmpty());
+        QCOMPARE(f.sent(), QStringList{kRead});
         QVERIFY(f.buttonShown());
 
         QVERIFY(f.openSheet());
@@ -257,7 +270,51 @@ private slots:
         QVERIFY(f.place());
         QVERIFY(f.waitForMessage());
         QVERIFY(f.stripShown());
-        QCOMPARE(f.sent(), (QStringList{kInsert, kInsert}));
+        QCOMPARE(f.sent(), (QStringList{kRead, kInsert, kRead, kInsert}));
+    }
+
+    // The seller changed the price after the page loaded: the sheet shows the price the row holds
+    // now, the page is told it, and the order is placed at it.
+    void ordersAtTheCurrentPrice()
+    {
+        OrderFixture f;
+        f.currentPrice = 399;
+        QVERIFY(f.load(QStringLiteral("seller-1"), 450));
+        QSignalSpy told(f.view.find(QStringLiteral("codOrderButton")), SIGNAL(currentPriceRead(double,QString)));
+        QVERIFY(f.openSheet());
+        QCOMPARE(f.view.textOf(QStringLiteral("orderPrice")), QStringLiteral("Price: UGX 399"));
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.at(0).at(0).toDouble(), 399.0);
+        QCOMPARE(told.at(0).at(1).toString(), QStringLiteral("UGX"));
+        QVERIFY(f.fill(QStringLiteral("2"), QStringLiteral("+256700100200"), QStringLiteral("Plot 4, Kampala Road")));
+        QVERIFY(f.place());
+        QVERIFY(f.waitForMessage());
+        QCOMPARE(f.insertBody(), orderBody("2", "798.0", "null"));
+    }
+
+    // No sheet opens when the listing is gone or its price cannot be read; the button stays.
+    void noSheetWithoutTheCurrentPrice_data()
+    {
+        QTest::addColumn<bool>("gone");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("gone") << true << "This listing is no longer available.";
+        QTest::newRow("no answer") << false << "Could not place the order: connection refused";
+    }
+    void noSheetWithoutTheCurrentPrice()
+    {
+        QFETCH(bool, gone);
+        QFETCH(QString, text);
+        OrderFixture f;
+        f.gone = gone;
+        f.readFails = !gone;
+        QVERIFY(f.load());
+        QVERIFY(f.view.click(QStringLiteral("orderNowButton")));
+        QVERIFY(f.waitForMessage());
+        QCOMPARE(f.shownText(), text);
+        f.view.settle(100);
+        QVERIFY(!f.view.find(QStringLiteral("orderPanel")));
+        QCOMPARE(f.sent(), QStringList{kRead});
+        QVERIFY(f.buttonShown());
     }
 
     void aDismissedSheetOrdersNothing()
@@ -269,7 +326,7 @@ private slots:
         QTest::keyClick(f.view.window(), Qt::Key_Escape);
         QVERIFY(QTest::qWaitFor([&] { return f.view.find(QStringLiteral("orderPanel")) == nullptr; }));
         f.view.settle(200);
-        QVERIFY(f.sent().isEmpty());
+        QCOMPARE(f.sent(), QStringList{kRead});
         QVERIFY(!f.context.messages()->shown());
         QVERIFY(f.buttonShown());
     }
@@ -313,6 +370,23 @@ private slots:
                                                                            QStringLiteral("secret")));
         QVERIFY(QTest::qWaitFor([&] { return !f.buttonShown(); }));
         QVERIFY(!f.stripShown());
+    }
+
+    void priceLine_data()
+    {
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << "UGX" << 2650000.0 << "Price: UGX 2,650,000";
+        QTest::newRow("small") << "UGX" << 399.0 << "Price: UGX 399";
+        QTest::newRow("a fraction") << "USD" << 1299.5 << "Price: USD 1,299.50";
+    }
+    void priceLine()
+    {
+        QFETCH(QString, currency);
+        QFETCH(double, price);
+        QFETCH(QString, text);
+        QCOMPARE(CodOrderButtonState::priceLine(currency, price), text);
     }
 
     void quantityParsing_data()

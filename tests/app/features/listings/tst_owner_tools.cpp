@@ -292,9 +292,9 @@ private slots:
                                               << R"(PATCH products {"status":"sold","sold_price":1200.0})" << sold;
         QTest::newRow("zero is a price") << 1500.0 << "0" << "1500" << R"(PATCH products {"status":"sold","sold_price":0.0})"
                                          << sold;
-        QTest::newRow("negative refused") << 1500.0 << "-5" << "1500" << "" << "Enter a valid title and price";
-        QTest::newRow("letters refused") << 1500.0 << "abc" << "1500" << "" << "Enter a valid title and price";
-        QTest::newRow("not finite refused") << 1500.0 << "inf" << "1500" << "" << "Enter a valid title and price";
+        QTest::newRow("negative refused") << 1500.0 << "-5" << "1500" << "" << "Enter a valid price";
+        QTest::newRow("letters refused") << 1500.0 << "abc" << "1500" << "" << "Enter a valid price";
+        QTest::newRow("not finite refused") << 1500.0 << "inf" << "1500" << "" << "Enter a valid price";
         QTest::newRow("cancel") << 1500.0 << "cancel" << "1500" << "" << "";
     }
     void markSold()

@@ -424,14 +424,17 @@ private slots:
         QCOMPARE(s.f.backend.fake().requests().last().url.path(), QStringLiteral("/rest/v1/product_images"));
     }
 
-    // The cross goes home and keeps the form: photos, category, currency and condition show again,
-    // the text fields open empty.
-    void closedFormKeepsItsChoices()
+    // The cross goes home and keeps the form; opening it again shows all of it, the texts included,
+    // and a post sends what the fields show.
+    void closedFormShowsWhatItKeeps()
     {
         Screen s;
         QVERIFY(s.open());
         QTRY_VERIFY(s.shown(QStringLiteral("categoryChip_Electronics")));
         QVERIFY(s.fillValid());
+        QVERIFY(s.f.view.type(QStringLiteral("descriptionFieldArea"), QStringLiteral("Red, barely ridden")));
+        QVERIFY(s.f.view.type(QStringLiteral("locationFieldInput"), QStringLiteral("Ntinda")));
+        QVERIFY(s.f.view.type(QStringLiteral("stockFieldInput"), QStringLiteral("3")));
         QVERIFY(s.f.view.click(QStringLiteral("conditionChip_New")));
         s.state->setCurrency(QStringLiteral("EUR"));
         QVERIFY(s.f.view.click(QStringLiteral("closeButton")));
@@ -444,8 +447,41 @@ private slots:
         QVERIFY(s.f.view.find(QStringLiteral("categoryChip_Electronics"))->property("selected").toBool());
         QVERIFY(s.f.view.find(QStringLiteral("conditionChip_New"))->property("selected").toBool());
         QCOMPARE(s.f.view.textOf(QStringLiteral("currencyText")), QStringLiteral("EUR"));
-        QCOMPARE(s.f.view.textOf(QStringLiteral("titleFieldInput")), QString());
-        QCOMPARE(s.form().title(), QStringLiteral("Bike"));
+        QCOMPARE(s.f.view.textOf(QStringLiteral("titleFieldInput")), QStringLiteral("Bike"));
+        QCOMPARE(s.f.view.textOf(QStringLiteral("descriptionFieldArea")), QStringLiteral("Red, barely ridden"));
+        QCOMPARE(s.f.view.textOf(QStringLiteral("priceFieldInput")), QStringLiteral("1500"));
+        QCOMPARE(s.f.view.textOf(QStringLiteral("locationFieldInput")), QStringLiteral("Ntinda"));
+        QCOMPARE(s.f.view.textOf(QStringLiteral("stockFieldInput")), QStringLiteral("3"));
+        QVERIFY(s.enabled(QStringLiteral("sendButton")));
+
+        // Typing goes on from what shows.
+        QVERIFY(s.f.view.type(QStringLiteral("titleFieldInput"), QStringLiteral(" X")));
+        QCOMPARE(s.form().title(), QStringLiteral("Bike X"));
+        QVERIFY(s.f.view.click(QStringLiteral("sendButton")));
+        QTRY_COMPARE(s.message(), QStringLiteral("Listing posted successfully!"));
+        QByteArray posted;
+        for (const HttpRequest &r : s.f.backend.fake().requests()) {
+            if (r.method == "POST" && r.url.path().endsWith(QLatin1String("/products")))
+                posted = kavri::test::sentBody(r);
+        }
+        const auto row = kavri::backend::Json::parse(posted.toStdString());
+        QCOMPARE(row["title"].get<QString>(), QStringLiteral("Bike X"));
+        QCOMPARE(row["description"].get<QString>(), QStringLiteral("Red, barely ridden"));
+        QCOMPARE(row["price"].get<double>(), 1500.0);
+        QCOMPARE(row["location"].get<QString>(), QStringLiteral("Ntinda"));
+        QCOMPARE(row["currency"].get<QString>(), QStringLiteral("EUR"));
+    }
+
+    // Another account's form is empty, and so are the fields shown.
+    void anotherAccountEmptiesTheFields()
+    {
+        Screen s;
+        QVERIFY(s.open());
+        QVERIFY(s.f.view.type(QStringLiteral("titleFieldInput"), QStringLiteral("Bike")));
+        QVERIFY(s.f.view.type(QStringLiteral("priceFieldInput"), QStringLiteral("1500")));
+        s.f.container.setUserKey(QStringLiteral("u2"));
+        QTRY_COMPARE(s.f.view.textOf(QStringLiteral("titleFieldInput")), QString());
+        QCOMPARE(s.f.view.textOf(QStringLiteral("priceFieldInput")), QString());
     }
 };
 

@@ -303,6 +303,41 @@ private slots:
         QCOMPARE(inbox.f.view.textOf(QStringLiteral("chatsTabBadgeText")), QStringLiteral("2"));
     }
 
+    // Each showing loads the list again: a new visit of the tab finds it kept and reloads it, and so
+    // does the inbox shown again after a page above it went. Hidden, a new count waits for the showing.
+    void eachShowingReloadsTheList()
+    {
+        Inbox inbox(true);
+        QVERIFY(inbox.open());
+        QTRY_VERIFY(inbox.counters.chats);
+        inbox.counters.chats->add(1);
+        QTRY_COMPARE(inbox.all(QStringLiteral("conversationTile")).size(), 2);
+        inbox.sent();
+
+        // A conversation begun while the user was on another tab.
+        inbox.table.participants.push_back(Json{{"conversation_id", "c3"}});
+        inbox.table.others.insert(
+            QStringLiteral("conversations"),
+            QString::fromStdString(Json::array({conversationRow("c3", "u4", Json{{"first_name", "Brian"}}, "Still for sale?",
+                                                                "2026-03-05T09:50:00Z"),
+                                                conversationRow("c1", "u2", Json{{"first_name", "Amina"}},
+                                                                "Delivery is free", "2026-03-05T09:30:00Z")})
+                                       .dump()));
+        delete inbox.root;
+        QVERIFY(inbox.open());
+        QTRY_COMPARE(inbox.texts(QStringLiteral("conversationName")), (QStringList{"Brian", "Amina"}));
+        const QString conversations = QString(Conversations).replace(QStringLiteral("\"c2\")"),
+                                                                     QStringLiteral("\"c2\",\"c3\")"));
+        QCOMPARE(inbox.sent(), (QStringList{Memberships, conversations}));
+
+        inbox.root->setVisible(false);
+        inbox.counters.chats->add(2);
+        QCOMPARE(inbox.sent(), QStringList());
+        inbox.root->setVisible(true);
+        QCOMPARE(inbox.sent(), (QStringList{Memberships, conversations}));
+        QCOMPARE(inbox.f.view.textOf(QStringLiteral("chatsTabBadgeText")), QStringLiteral("2"));
+    }
+
     void emptyAndFailed()
     {
         {

@@ -2,6 +2,7 @@
 // tabs with only the page on show asking, the category chips narrowing products only, the empty
 // texts, and the query kept across visits under a fresh field.
 
+#include "features/home/providers/home_provider.h"
 #include "features/search/providers/search_provider.h"
 #include "features/search/screens/search_screen_state.h"
 #include "support/app_fixture.h"
@@ -202,6 +203,37 @@ private slots:
         f.view.settle(30);
         QCOMPARE(f.sent(), QStringList{"products x"});
         QCOMPARE(f.container.read(searchCategoryProvider), std::nullopt);
+    }
+
+    // The usual path: home loaded the categories, and a category was chosen on an earlier visit.
+    // The chips show at once with that choice marked, "All" resets it, and they follow the provider.
+    void chipsShowWhatTheCategoriesHold()
+    {
+        ScreenFixture f;
+        QCOMPARE(kavri::test::runTask(f.container.readFuture(kavri::home::categoriesProvider)).size(), 2);
+        f.container.read(searchCategoryProvider.notifier).setState(qint64(4));
+        f.container.read(searchQueryProvider.notifier).setState(QStringLiteral("x"));
+        f.forget();
+        QVERIFY(f.open());
+        const auto chips = [&f] {
+            QStringList out;
+            for (int i = 0; QQuickItem *chip = f.view.find(QStringLiteral("searchCategory%1").arg(i)); ++i)
+                out << chip->property("text").toString() + (chip->property("selected").toBool() ? "*" : "");
+            return out;
+        };
+        QCOMPARE(chips(), (QStringList{"All", "Phones & Tablets", "Fashion*"}));
+        QCOMPARE(f.sent(), QStringList{"products x in 4"});
+
+        QVERIFY(f.view.click(QStringLiteral("searchCategory0")));
+        f.view.settle(30);
+        QCOMPARE(chips(), (QStringList{"All*", "Phones & Tablets", "Fashion"}));
+        QCOMPARE(f.sent(), QStringList{"products x"});
+
+        f.backend.fake().setHandler([](const HttpRequest &) -> HttpResponse {
+            return rows(Json::array({{{"id", 7}, {"name", "Vehicles"}, {"is_active", true}}}));
+        });
+        f.container.invalidate(kavri::home::categoriesProvider);
+        QTRY_COMPARE(chips(), (QStringList{"All*", "Vehicles"}));
     }
 
     void noMatchShowsEachPagesText()

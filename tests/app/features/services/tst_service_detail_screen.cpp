@@ -334,9 +334,10 @@ private slots:
         QTest::addColumn<QString>("currency");
         QTest::addColumn<double>("price");
         QTest::addColumn<QString>("text");
-        QTest::newRow("KES thousands with a decimal") << "KES" << 1500.0 << "KES 1.5K";
+        QTest::newRow("KES thousands, half goes up") << "KES" << 1500.0 << "KES 2K";
         QTest::newRow("whole thousands") << "UGX" << 25000.0 << "UGX 25K";
-        QTest::newRow("half goes up") << "UGX" << 2250.0 << "UGX 2.3K";
+        QTest::newRow("2,500 in whole thousands") << "UGX" << 2500.0 << "UGX 3K";
+        QTest::newRow("below half a thousand goes down") << "UGX" << 2450.0 << "UGX 2K";
         QTest::newRow("just under a million") << "UGX" << 999999.0 << "UGX 1000K";
         QTest::newRow("millions") << "UGX" << 1250000.0 << "UGX 1.3M";
         QTest::newRow("USD below a thousand") << "USD" << 600.0 << "USD 600";

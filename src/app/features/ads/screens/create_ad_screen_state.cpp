@@ -61,10 +61,11 @@ QCoro::Task<SubmitOutcome> trySubmit(CreateAdNotifier &notifier)
 
 double parseAmount(const QString &text)
 {
-    // Plain C notation only: no group separators, so "1,5" is not a number.
+    // Plain C notation only: no group separators, so "1,5" is not a number; "inf" and "nan" read as
+    // numbers to Qt but are none.
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
-    return ok ? value : 0.0;
+    return ok && std::isfinite(value) ? value : 0.0;
 }
 
 QString amountText(double value)

@@ -14,7 +14,7 @@
 
 namespace kavri::ads {
 
-// A budget field's text as a number: a real number as typed (blanks around it allowed), else 0.
+// A budget field's text as a number: a finite real number as typed (blanks around it allowed), else 0.
 double parseAmount(const QString &text);
 // A number as a budget field shows it: "100.0", "12.5".
 QString amountText(double value);

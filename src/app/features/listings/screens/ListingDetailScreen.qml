@@ -367,6 +367,7 @@ Page {
                             currency: body.product.currency
                             title: body.product.title
                             page: root
+                            onCurrentPriceRead: (price, currency) => screenState.showCurrentPrice(price, currency)
                         }
                         ReportBlockRow {
                             width: parent.width

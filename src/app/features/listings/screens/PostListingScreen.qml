@@ -6,7 +6,7 @@ import Kavri
 
 // The form that posts a product for sale: photos, category, title and description, price with its
 // currency, condition, place and stock, and the two send controls. PostListingScreenState holds the
-// form's logic; the text fields start empty on every opening and pass each change on.
+// form's logic; the text fields show the kept form's texts and pass each change on.
 Page {
     id: root
     objectName: "postListingScreen"
@@ -19,13 +19,6 @@ Page {
 
     PostListingScreenState {
         id: screenState
-        onFieldsCleared: {
-            titleField.clear();
-            descriptionField.clear();
-            priceInput.clear();
-            locationField.clear();
-            stockField.clear();
-        }
     }
 
     header: Rectangle {
@@ -329,15 +322,12 @@ Page {
         property int lines: 1
         property string icon
         property int inputHints: Qt.ImhNone
+        // What the kept form holds; an edit passes the new text on through edited().
+        property string value
         readonly property string text: formField.lines > 1 ? area.text : line.text
         signal edited(string text)
         // Enter in a one-line field.
         signal submitted()
-
-        function clear() {
-            line.clear();
-            area.clear();
-        }
 
         padding: 16
         spacing: 6
@@ -366,6 +356,7 @@ Page {
                 topPadding: 4
                 bottomPadding: 4
                 background: null
+                text: formField.lines === 1 ? formField.value : ""
                 placeholderText: formField.hint
                 placeholderTextColor: AppContext.theme.mutedText
                 color: AppContext.theme.text
@@ -395,6 +386,7 @@ Page {
                     bottomPadding: 4
                     background: null
                     wrapMode: TextEdit.Wrap
+                    text: formField.lines > 1 ? formField.value : ""
                     placeholderText: formField.hint
                     placeholderTextColor: AppContext.theme.mutedText
                     color: AppContext.theme.text
@@ -502,6 +494,7 @@ Page {
             FormField {
                 id: titleField
                 objectName: "titleField"
+                value: screenState.title
                 width: parent.width
                 label: "Title"
                 required: true
@@ -515,6 +508,7 @@ Page {
             FormField {
                 id: descriptionField
                 objectName: "descriptionField"
+                value: screenState.description
                 width: parent.width
                 label: "Description"
                 hint: "Describe your item — condition, features, reason for selling..."
@@ -595,6 +589,7 @@ Page {
                         topPadding: 4
                         bottomPadding: 4
                         background: null
+                        text: screenState.price
                         placeholderText: "0"
                         placeholderTextColor: AppContext.theme.mutedText
                         color: AppContext.theme.text
@@ -650,6 +645,7 @@ Page {
             FormField {
                 id: locationField
                 objectName: "locationField"
+                value: screenState.location
                 width: parent.width
                 label: "Location"
                 hint: "e.g. Kampala, Nakasero"
@@ -666,6 +662,7 @@ Page {
             FormField {
                 id: stockField
                 objectName: "stockField"
+                value: screenState.stock
                 width: parent.width
                 label: "Quantity in stock (optional)"
                 hint: "e.g. 50 — leave blank for a single item"

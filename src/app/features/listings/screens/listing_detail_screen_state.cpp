@@ -576,6 +576,14 @@ void ListingDetailScreenState::openShop()
         router().push(QStringLiteral("/business/") + encodedSegment(*m_product->shopId()));
 }
 
+void ListingDetailScreenState::showCurrentPrice(double price, const QString &currency)
+{
+    if (!m_product || (m_product->price() == price && m_product->currency() == currency))
+        return;
+    m_product = m_product->withPrice(price, currency);
+    emit listingChanged();
+}
+
 void ListingDetailScreenState::openSeller()
 {
     if (isAttached() && m_product)

@@ -150,6 +150,9 @@ public:
     Q_INVOKABLE void openChat();
     Q_INVOKABLE void openShop();
     Q_INVOKABLE void openSeller();
+    // The price and currency the listing's row holds now (read by the order button): the page shows
+    // them in place of what it loaded.
+    Q_INVOKABLE void showCurrentPrice(double price, const QString &currency);
     Q_INVOKABLE void writeReview(QQuickItem *page);
 
 Q_SIGNALS:

@@ -203,7 +203,7 @@ bool OwnerEditCardState::acceptsSalePrice(const QString &text)
     if (PriceInput::salePrice(text))
         return true;
     if (isAttached())
-        messages().show(ui::MessageBar::failure(PriceInput::invalidText()));
+        messages().show(ui::MessageBar::failure(PriceInput::invalidPriceText()));
     return false;
 }
 
@@ -237,7 +237,7 @@ QCoro::Task<void> OwnerEditCardState::runMarkSold(Product product, QQuickItem *p
     // The dialog lets only a usable price through; anything else sends nothing.
     const std::optional<double> price = PriceInput::salePrice(answer->toString());
     if (!price) {
-        messages().show(ui::MessageBar::failure(PriceInput::invalidText()));
+        messages().show(ui::MessageBar::failure(PriceInput::invalidPriceText()));
         co_return;
     }
     co_await guard(markSold(&container(), product.id(), *price));

@@ -103,6 +103,31 @@ PostListingState PostListingScreenState::form() const
     return isAttached() ? container().read(postListingProvider) : PostListingState();
 }
 
+QString PostListingScreenState::title() const
+{
+    return form().title();
+}
+
+QString PostListingScreenState::description() const
+{
+    return form().description();
+}
+
+QString PostListingScreenState::price() const
+{
+    return form().price();
+}
+
+QString PostListingScreenState::location() const
+{
+    return form().location();
+}
+
+QString PostListingScreenState::stock() const
+{
+    return form().stock();
+}
+
 bool PostListingScreenState::canPost() const
 {
     const PostListingState current = form();
@@ -269,7 +294,6 @@ QCoro::Task<void> PostListingScreenState::runSubmit()
         co_return;
     }
     notifier.reset();
-    emit fieldsCleared();
     messages().show(ui::MessageBar::success(QStringLiteral("Listing posted successfully!")).withRadius(12));
     router().go(kHome);
 }

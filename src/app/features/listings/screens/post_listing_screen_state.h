@@ -48,9 +48,10 @@ public:
     void setPhotos(const QList<platform::PickedFile> &files);
 };
 
-// The form that posts a product listing, over the kept posting form (postListingProvider). The
-// five text fields start empty on every opening; the photos, category, currency and condition
-// show what the form holds.
+// The form that posts a product listing, over the kept posting form (postListingProvider). Every
+// field shows what the kept form holds, the five texts included, so what a post sends is what the
+// screen shows: an earlier visit's texts show again, and a reset (after a post, or for another
+// account) empties the fields.
 class PostListingScreenState : public kavri::ui::ScreenState
 {
     Q_OBJECT
@@ -73,6 +74,12 @@ class PostListingScreenState : public kavri::ui::ScreenState
     // The currency's place in `currencies` (-1 for a code set elsewhere that is not offered).
     Q_PROPERTY(int currencyIndex READ currencyIndex NOTIFY formChanged)
     Q_PROPERTY(QString condition READ condition NOTIFY formChanged)
+    // The kept texts, as typed.
+    Q_PROPERTY(QString title READ title NOTIFY formChanged)
+    Q_PROPERTY(QString description READ description NOTIFY formChanged)
+    Q_PROPERTY(QString price READ price NOTIFY formChanged)
+    Q_PROPERTY(QString location READ location NOTIFY formChanged)
+    Q_PROPERTY(QString stock READ stock NOTIFY formChanged)
     Q_PROPERTY(QStringList currencies READ currencies CONSTANT)
     Q_PROPERTY(QStringList conditions READ conditions CONSTANT)
     // Fixed colours of the photo row, the same in both themes.
@@ -96,6 +103,11 @@ public:
     QString currency() const;
     int currencyIndex() const;
     QString condition() const;
+    QString title() const;
+    QString description() const;
+    QString price() const;
+    QString location() const;
+    QString stock() const;
     QStringList currencies() const;
     QStringList conditions() const;
     QColor thumbPlaceholder() const;
@@ -115,7 +127,7 @@ public:
     // fit under five, in their order. Cancelling or a failing picker adds nothing and says nothing.
     Q_INVOKABLE void pickImages();
     Q_INVOKABLE void removeImage(int index);
-    // "Post" and "Post for Free": a success resets the form, clears the fields, shows the green bar
+    // "Post" and "Post for Free": a success resets the form (and so the fields), shows the green bar
     // and goes home; a failure shows the red bar and keeps everything. Nothing of this happens when
     // the screen has gone meanwhile (the post itself goes on).
     Q_INVOKABLE void submit();
@@ -125,8 +137,6 @@ public:
 Q_SIGNALS:
     void formChanged();
     void categoriesChanged();
-    // The five text fields are to be emptied.
-    void fieldsCleared();
 
 protected:
     void started() override;

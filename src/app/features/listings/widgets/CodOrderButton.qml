@@ -16,6 +16,9 @@ Item {
     // The screen's root item: the order sheet opens over it.
     required property Item page
 
+    // The price the listing's row holds now, read as the order sheet opened.
+    signal currentPriceRead(real price, string currency)
+
     visible: orderState.shown
     implicitWidth: 300
     implicitHeight: orderState.shown ? AppContext.theme.buttonHeight : 0
@@ -27,6 +30,7 @@ Item {
         price: root.price
         currency: root.currency
         title: root.title
+        onCurrentPriceRead: (price, currency) => root.currentPriceRead(price, currency)
     }
 
     PrimaryButton {

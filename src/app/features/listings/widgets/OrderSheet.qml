@@ -2,14 +2,16 @@ import QtQuick
 import QtQuick.Controls
 import Kavri
 
-// The order sheet: quantity (1 to start), mobile number, delivery address and an optional note.
-// "Place order" answers what was typed, unchecked; the button checks it once the sheet has closed.
+// The order sheet: the listing's current price, then quantity (1 to start), mobile number, delivery
+// address and an optional note. "Place order" answers what was typed, unchecked; the button checks
+// it once the sheet has closed.
 ModalSheet {
     id: sheet
     objectName: "orderSheet"
     panelObjectName: "orderPanel"
 
     required property string heading
+    required property string priceText
 
     function place() {
         sheet.answer({
@@ -28,6 +30,15 @@ ModalSheet {
         font.bold: true
         maximumLineCount: 1
         elide: Text.ElideRight
+    }
+    Gap { size: 4 }
+    KavriText {
+        objectName: "orderPrice"
+        width: parent.width
+        text: sheet.priceText
+        color: AppContext.theme.primary
+        font.pixelSize: 16
+        font.weight: Font.DemiBold
     }
     Gap { size: 4 }
     KavriText {

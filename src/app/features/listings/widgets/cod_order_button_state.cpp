@@ -7,8 +7,11 @@
 #include "core/ui/message_bars.h"
 #include "core/ui/modals.h"
 
+#include <QLocale>
 #include <QQuickItem>
 #include <QVariantMap>
+
+#include <cmath>
 
 namespace kavri::listings {
 
@@ -29,6 +32,39 @@ QCoro::Task<QString> insertOrder(backend::BackendClient *client, Json row)
         const QString text = currentFailureText();
         co_return text.isEmpty() ? QStringLiteral("Unknown error") : text;
     }
+}
+
+// The listing's row as it is now: its price and currency, none when the row is gone, or the
+// failure's text.
+struct CurrentPrice
+{
+    std::optional<double> price;
+    QString currency;
+    QString failure;
+};
+
+QCoro::Task<CurrentPrice> readCurrentPrice(backend::BackendClient *client, QString productId)
+{
+    CurrentPrice current;
+    try {
+        backend::QueryBuilder query = client->from(QStringLiteral("products"));
+        query.select(QStringLiteral("price,currency")).eq(QStringLiteral("id"), Json(productId));
+        const Json row = co_await query.maybeSingle();
+        if (row.is_object()) {
+            const auto price = row.find("price");
+            const auto currency = row.find("currency");
+            if (price == row.end() || !price->is_number() || currency == row.end() || !currency->is_string()) {
+                current.failure = QStringLiteral("the listing's price cannot be read");
+                co_return current;
+            }
+            current.price = price->get<double>();
+            current.currency = QString::fromStdString(currency->get<std::string>());
+        }
+    } catch (...) {
+        const QString text = currentFailureText();
+        current.failure = text.isEmpty() ? QStringLiteral("Unknown error") : text;
+    }
+    co_return current;
 }
 
 // Built outside the coroutine: g++ 12 cannot compile such initializers inside one.
@@ -108,10 +144,36 @@ void CodOrderButtonState::order(QQuickItem *page)
     launch(runOrder(page));
 }
 
+QString CodOrderButtonState::priceLine(const QString &currency, double price)
+{
+    // Exact, not the page's short form: this is what each item will cost.
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const bool whole = std::trunc(price) == price;
+    return QStringLiteral("Price: ") + currency + QLatin1Char(' ') + english.toString(price, 'f', whole ? 0 : 2);
+}
+
 QCoro::Task<void> CodOrderButtonState::runOrder(QQuickItem *page)
 {
+    // The order is placed at the price the row holds now, which the sheet shows.
+    setBusy(true);
+    const CurrentPrice current =
+        co_await guard(readCurrentPrice(container().read(backendClientProvider), m_productId));
+    setBusy(false);
+    if (!current.failure.isEmpty()) {
+        messages().show(ui::MessageBar::plain(failedPrefix() + current.failure));
+        co_return;
+    }
+    if (!current.price) {
+        messages().show(ui::MessageBar::plain(goneText()));
+        co_return;
+    }
+    const double price = *current.price;
+    const QString currency = current.currency;
+    emit currentPriceRead(price, currency);
+
     QVariantMap properties;
     properties.insert(QStringLiteral("heading"), QString(QStringLiteral("Order: ") + m_title));
+    properties.insert(QStringLiteral("priceText"), priceLine(currency, price));
     const std::optional<QVariant> answer = co_await guard(
         ui::showModal(page, QStringLiteral("features/listings/widgets/OrderSheet.qml"), properties));
     if (!answer)
@@ -133,8 +195,8 @@ QCoro::Task<void> CodOrderButtonState::runOrder(QQuickItem *page)
         co_return;
     }
     const qint64 quantity = parseQuantity(typed.value(QStringLiteral("quantity")).toString());
-    Json row = orderRow(m_productId, m_sellerId, buyer, quantity, m_price * double(quantity), m_currency, phone,
-                        address, note);
+    Json row = orderRow(m_productId, m_sellerId, buyer, quantity, price * double(quantity), currency, phone, address,
+                        note);
     setBusy(true);
     const QString failure = co_await guard(insertOrder(container().read(backendClientProvider), std::move(row)));
     setBusy(false);

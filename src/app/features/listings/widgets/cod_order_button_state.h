@@ -13,12 +13,13 @@ class QQuickItem;
 
 namespace kavri::listings {
 
-// The cash-on-delivery order button of a listing. A tap opens the order sheet; what it answers is
-// checked once it has closed (phone and address required, a quantity that is not a whole number of
-// at least 1 counts as 1) and one `product_orders` row is inserted, after which this button shows
-// the green "order placed" strip for good. The seller sees no button; a guest's tap says to sign in.
-// The viewer is whoever the backend's session holds at each step. Messages show only while the
-// button exists.
+// The cash-on-delivery order button of a listing. A tap reads the listing's price again (the seller
+// may have changed it since the page loaded), tells it (currentPriceRead) and opens the order sheet
+// showing it; what the sheet answers is checked once it has closed (phone and address required, a
+// quantity that is not a whole number of at least 1 counts as 1) and one `product_orders` row is
+// inserted at that price times the quantity, after which this button shows the green "order placed"
+// strip for good. The seller sees no button; a guest's tap says to sign in. The viewer is whoever
+// the backend's session holds at each step. Messages show only while the button exists.
 class CodOrderButtonState : public kavri::ui::ScreenState
 {
     Q_OBJECT
@@ -52,6 +53,9 @@ public:
     static QString missingContactText() { return QStringLiteral("Phone number and delivery address are required."); }
     static QString placedText() { return QStringLiteral("Order placed ✓ — the seller will confirm."); }
     static QString failedPrefix() { return QStringLiteral("Could not place the order: "); }
+    static QString goneText() { return QStringLiteral("This listing is no longer available."); }
+    // The sheet's price line, exact: "Price: UGX 2,650,000", "Price: USD 99.50".
+    static QString priceLine(const QString &currency, double price);
 
 Q_SIGNALS:
     void argumentsChanged();
@@ -59,6 +63,9 @@ Q_SIGNALS:
     void viewerChanged();
     void orderedChanged();
     void busyChanged();
+    // The price and currency the listing's row holds now, read as the sheet opened; the page shows
+    // them in place of what it loaded.
+    void currentPriceRead(double price, const QString &currency);
 
 protected:
     void started() override;

@@ -49,6 +49,8 @@ struct PriceInput
     // A sale price: a finite number, 0 or more.
     static std::optional<double> salePrice(const QString &text);
     static QString invalidText() { return QStringLiteral("Enter a valid title and price"); }
+    // The mark-sold dialog asks for a price alone.
+    static QString invalidPriceText() { return QStringLiteral("Enter a valid price"); }
 };
 
 // The edit sheet while it is open: its starting texts, the check and the caller's save. The sheet

@@ -18,6 +18,7 @@ Page {
     MessagesScreenState {
         id: screenState
         currentTab: pages.currentIndex
+        shown: root.visible
     }
 
     header: Column {

@@ -67,6 +67,8 @@ QString MessagesScreenState::badgeText(int count)
 void MessagesScreenState::started()
 {
     state::ProviderContainer &container = this->container();
+    // Kept from an earlier visit, the list may miss what came meanwhile: it loads again.
+    const bool kept = container.exists(conversationsProvider);
     m_conversations = container.listen(
         conversationsProvider,
         [this](const state::AsyncValue<QList<ConversationSummary>> &value) { onConversations(value); }, true);
@@ -83,7 +85,8 @@ void MessagesScreenState::started()
                 return;
             const bool changed = m_lastChatValue && *m_lastChatValue != value.value();
             m_lastChatValue = value.value();
-            if (changed)
+            // Hidden, the list waits: showing the inbox loads it again anyway.
+            if (changed && m_shown)
                 this->container().invalidate(conversationsProvider);
         },
         true);
@@ -97,6 +100,24 @@ void MessagesScreenState::started()
             }
         },
         true);
+    if (kept)
+        reloadConversations();
+}
+
+void MessagesScreenState::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    Q_EMIT shownChanged();
+    if (shown && isAttached())
+        reloadConversations();
+}
+
+void MessagesScreenState::reloadConversations()
+{
+    if (!container().read(conversationsProvider).isLoading())
+        container().invalidate(conversationsProvider);
 }
 
 void MessagesScreenState::onConversations(const state::AsyncValue<QList<ConversationSummary>> &value)

@@ -51,7 +51,9 @@ public:
 
 // The inbox tab: "Chats" (the conversations, newest activity first) and "Alerts" (the notification
 // list, built the first time its tab is shown), each tab with its unread count. Entering "Alerts"
-// marks every notification read; a change of the unread chat count reloads the conversations.
+// marks every notification read. The conversations load again each time the inbox is shown (a visit
+// of the tab, or a page above it going), and while it is shown on every change of the unread chat
+// count.
 class MessagesScreenState : public kavri::ui::ScreenState
 {
     Q_OBJECT
@@ -65,6 +67,8 @@ class MessagesScreenState : public kavri::ui::ScreenState
     Q_PROPERTY(int currentTab READ currentTab WRITE setCurrentTab NOTIFY currentTabChanged)
     // Whether the "Alerts" page has been shown (and so is built).
     Q_PROPERTY(bool alertsShown READ alertsShown NOTIFY currentTabChanged)
+    // Whether the inbox is on screen (false while a page above the shell covers it).
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
 public:
     explicit MessagesScreenState(QObject *parent = nullptr);
     ~MessagesScreenState() override;
@@ -82,6 +86,8 @@ public:
     int currentTab() const { return m_currentTab; }
     void setCurrentTab(int index);
     bool alertsShown() const { return m_alertsShown; }
+    bool shown() const { return m_shown; }
+    void setShown(bool shown);
 
     // The refresh icon and the pull on "Chats": the conversations load again.
     Q_INVOKABLE void refreshChats();
@@ -96,12 +102,15 @@ Q_SIGNALS:
     void chatsChanged();
     void countsChanged();
     void currentTabChanged();
+    void shownChanged();
 
 protected:
     void started() override;
 
 private:
     void onConversations(const state::AsyncValue<QList<ConversationSummary>> &value);
+    // Loads the conversations again, unless a load is on its way already.
+    void reloadConversations();
     QCoro::Task<void> runMarkAlertsRead();
 
     InboxListModel m_model;
@@ -113,6 +122,7 @@ private:
     std::optional<int> m_lastChatValue;
     int m_currentTab = 0;
     bool m_alertsShown = false;
+    bool m_shown = true;
     state::ProviderSubscription m_conversations;
     state::ProviderSubscription m_unreadChats;
     state::ProviderSubscription m_unreadAlerts;

@@ -37,6 +37,9 @@ void SearchScreenState::started()
         true);
     m_category = container().listen(searchCategoryProvider, this, &SearchScreenState::categoryChipsChanged);
     m_categories = container().listen(home::categoriesProvider, this, &SearchScreenState::categoryChipsChanged);
+    // The view read the chips before the State knew its container; what the providers hold now
+    // (often loaded long before, by home) is not a change they will announce.
+    emit categoryChipsChanged();
     updatePages();
 }
 
@@ -60,9 +63,11 @@ QVariantList SearchScreenState::categoryChips() const
     const std::optional<qint64> selected = container().read(searchCategoryProvider);
     chips.append(QVariantMap{{QStringLiteral("name"), QStringLiteral("All")},
                              {QStringLiteral("selected"), !selected.has_value()}});
-    const auto categories = container().read(home::categoriesProvider);
-    if (!categories.isLoading() && !categories.hasError()) {
-        for (const data::Category &category : categories.value())
+    // A reload keeps the chips shown until its outcome; a failure leaves "All" alone.
+    const auto value = container().read(home::categoriesProvider);
+    const auto categories = value.valueOrNull();
+    if (categories && !value.hasError()) {
+        for (const data::Category &category : *categories)
             chips.append(QVariantMap{{QStringLiteral("name"), category.name()},
                                      {QStringLiteral("selected"), selected == category.id()}});
     }

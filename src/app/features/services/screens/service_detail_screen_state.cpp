@@ -82,12 +82,8 @@ QString ServiceTexts::packagePrice(const QString &currency, double price)
     const QString prefix = currency + QLatin1Char(' ');
     if (price >= 1'000'000)
         return prefix + data::formatFixed(price / 1'000'000, 1) + QLatin1Char('M');
-    if (price >= 1'000) {
-        QString thousands = data::formatFixed(price / 1'000, 1);
-        if (thousands.endsWith(QLatin1String(".0")))
-            thousands.chop(2);
-        return prefix + thousands + QLatin1Char('K');
-    }
+    if (price >= 1'000)
+        return prefix + data::formatFixed(price / 1'000, 0) + QLatin1Char('K');
     return prefix + data::formatFixed(price, 0);
 }
 

@@ -22,7 +22,7 @@ namespace kavri::services {
 struct ServiceTexts
 {
     // A package's price in the service's own currency: millions with one decimal ("KES 1.3M"),
-    // thousands with at most one decimal ("KES 1.5K", "UGX 25K"), else whole ("USD 600").
+    // whole thousands ("UGX 3K" for 2,500), else whole ("USD 600"); halves round away from zero.
     static QString packagePrice(const QString &currency, double price);
     // The provider's shown name: the profile's name (maybe empty), "Provider" without a profile.
     static QString providerName(const data::Service &service);
