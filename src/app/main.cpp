@@ -27,9 +27,10 @@ namespace kavri::app {
 
 namespace {
 
-// Both live until the process ends; nothing closes them.
+// They live until the process ends; nothing closes them.
 state::ProviderContainer *container = nullptr;
 backend::Subscription *userScope = nullptr;
+backend::Subscription *userPictures = nullptr;
 ui::AppContext *appContext = nullptr;
 
 // The standard component texts (dialog buttons and the like) in the chosen language.
@@ -108,6 +109,8 @@ QCoro::Task<void> main(kavri::engine::EngineHost *host)
     overrides.push_back(sharedPreferencesProvider.overrideWithValue(preferences));
     container = new state::ProviderContainer(std::move(overrides));
     userScope = new backend::Subscription(followSignedInUser(*container, backend::BackendClient::instance()));
+    userPictures = new backend::Subscription(
+        ui::clearPicturesOnUserChange(host->qmlEngine(), backend::BackendClient::instance()));
     startViewTree(host);
 }
 

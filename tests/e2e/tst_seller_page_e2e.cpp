@@ -65,16 +65,22 @@ struct Program
     }
     QStringList tileTitles() const
     {
-        QStringList out;
-        for (QQuickItem *tile : f.view.find(QStringLiteral("sellerListings"))->childItems()) {
-            QList<QQuickItem *> todo{tile};
-            while (!todo.isEmpty()) {
-                QQuickItem *item = todo.takeFirst();
-                if (item->objectName() == QLatin1String("tileTitle"))
-                    out.append(item->property("text").toString());
-                todo.append(item->childItems());
-            }
+        // In reading order: the grid's cells are not its children in order.
+        QList<QQuickItem *> titles;
+        QList<QQuickItem *> todo = f.view.find(QStringLiteral("sellerListings"))->childItems();
+        while (!todo.isEmpty()) {
+            QQuickItem *item = todo.takeFirst();
+            if (item->objectName() == QLatin1String("tileTitle"))
+                titles.append(item);
+            todo.append(item->childItems());
         }
+        std::sort(titles.begin(), titles.end(), [](QQuickItem *a, QQuickItem *b) {
+            const QPointF pa = a->mapToScene(QPointF()), pb = b->mapToScene(QPointF());
+            return std::pair(pa.y(), pa.x()) < std::pair(pb.y(), pb.x());
+        });
+        QStringList out;
+        for (QQuickItem *title : titles)
+            out.append(title->property("text").toString());
         return out;
     }
     // Waits for the next message and gives its text.

@@ -1,9 +1,19 @@
 #pragma once
 
+#include "core/backend/auth_events.h"
+
+#include <QList>
+#include <QMutex>
+#include <QPointer>
 #include <QQmlNetworkAccessManagerFactory>
 #include <QString>
 
+class QNetworkAccessManager;
 class QQmlEngine;
+
+namespace kavri::backend {
+class BackendClient;
+}
 
 namespace kavri::ui {
 
@@ -25,11 +35,22 @@ public:
 
     // Installs a factory on the engine (before the engine's first network use); the engine does
     // not own factories, so the factory lives as long as the engine.
-    static void install(QQmlEngine *engine, const QString &cacheDirectory = standardDirectory());
+    static CachingNetworkFactory *install(QQmlEngine *engine, const QString &cacheDirectory = standardDirectory());
+
+    // Forgets everything its managers fetched: the files of the disk cache and what the managers
+    // keep in memory (connections, credentials). Waits for managers on other threads.
+    void clear();
 
 private:
     QString m_directory;
     qint64 m_maximumBytes;
+    QMutex m_mutex; // managers are made on the engine's threads
+    QList<QPointer<QNetworkAccessManager>> m_managers;
 };
+
+// Pictures fetched for one user (private chat pictures, their signed links) must not outlive the
+// session: when that user signs out, or another user takes over, the engine's picture caches are
+// cleared. Keep the subscription as long as the engine.
+[[nodiscard]] backend::Subscription clearPicturesOnUserChange(QQmlEngine *engine, backend::BackendClient &client);
 
 } // namespace kavri::ui

@@ -21,13 +21,24 @@ ModalSheet {
         }
     }
 
+    // A very long value shows its first part until the field is clicked, tabbed to or typed in:
+    // only then does it take the whole (see UserText), so the sheet opens at once. The editor keeps
+    // the whole value meanwhile.
     component EditField: KavriTextField {
         id: edit
         property string key
+        property bool taken: false
+        readonly property string value: sheet.editor.fields[edit.key] ?? ""
+        readonly property bool whole: edit.taken || edit.value.length <= UserText.limit
         objectName: "edit_" + edit.key
         width: parent ? parent.width : 0
-        text: sheet.editor.fields[edit.key] ?? ""
+        text: edit.whole ? edit.value : UserText.shown(edit.value)
         onTextEdited: sheet.editor.setField(edit.key, edit.text)
+        onActiveFocusChanged: {
+            if (edit.activeFocus && edit.focusReason !== Qt.OtherFocusReason)
+                edit.taken = true;
+        }
+        Keys.onPressed: edit.taken = true
     }
 
     component FieldLabel: KavriText {
@@ -65,15 +76,26 @@ ModalSheet {
             TextArea {
                 id: descriptionArea
                 readonly property string key: "description"
+                property bool taken: false
+                readonly property string value: sheet.editor.fields[descriptionArea.key] ?? ""
+                readonly property bool whole: descriptionArea.taken || descriptionArea.value.length <= UserText.limit
                 objectName: "edit_description"
                 width: parent.width
                 height: Math.min(implicitHeight, 2 * 20 + 24)
-                wrapMode: TextEdit.Wrap
+                wrapMode: UserText.hasLongWord(descriptionArea.text) ? TextEdit.WrapAnywhere : TextEdit.Wrap
                 font.family: AppContext.theme.fontFamily
                 font.pixelSize: 14
                 color: AppContext.theme.text
-                text: sheet.editor.fields[descriptionArea.key] ?? ""
-                onTextChanged: sheet.editor.setField(descriptionArea.key, descriptionArea.text)
+                text: descriptionArea.whole ? descriptionArea.value : UserText.shown(descriptionArea.value)
+                onTextChanged: {
+                    if (descriptionArea.whole)
+                        sheet.editor.setField(descriptionArea.key, descriptionArea.text);
+                }
+                onActiveFocusChanged: {
+                    if (descriptionArea.activeFocus && descriptionArea.focusReason !== Qt.OtherFocusReason)
+                        descriptionArea.taken = true;
+                }
+                Keys.onPressed: descriptionArea.taken = true
             }
             FieldLabel {
                 text: "Business type"

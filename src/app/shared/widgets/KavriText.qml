@@ -3,7 +3,14 @@ import Kavri
 
 // Text as written: never read as markup, so a name or title holding tags shows its tags and cannot
 // make the view fetch a picture. In the theme's font and text colour unless told otherwise.
+// Another user's text goes in `userText` instead of `text`: a very long one shows its first part
+// (see UserText), so laying it out never holds the program up.
 Text {
+    id: label
+
+    property string userText
+
+    text: UserText.shown(label.userText)
     textFormat: Text.PlainText
     color: AppContext.theme.text
     font.family: AppContext.theme.fontFamily

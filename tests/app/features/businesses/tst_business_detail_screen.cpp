@@ -8,7 +8,9 @@
 #include "features/businesses/screens/business_detail_screen_state.h"
 #include "core/providers/settings_providers.h"
 #include "shared/widgets/business_edit_sheet.h"
+#include "core/ui/user_text.h"
 #include "support/app_fixture.h"
+#include "support/pause_meter.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -513,6 +515,32 @@ private slots:
         QCOMPARE(s.sent(), (QStringList{"GET business d1", "GET extras", "GET sheet", "PATCH businesses",
                                         "PATCH businesses"}));
         QCOMPARE(s.f.context.messages()->current().text, QStringLiteral("Business updated ✓"));
+    }
+
+    // A megabyte of the owner's and reviewers' text (one word, or lines of words): the page shows
+    // its first part and never holds the UI thread for long.
+    void longTextsShowQuickly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one word") << QString(1 << 20, QLatin1Char('x'));
+        QTest::newRow("lines of words") << QStringLiteral("lorem ipsum dolor sit amet\n").repeated((1 << 20) / 27);
+    }
+    void longTextsShowQuickly()
+    {
+        QFETCH(QString, text);
+        const std::string value = text.toStdString();
+        Screen s;
+        Json &row = s.data.businesses[QStringLiteral("d1")];
+        for (const char *key : {"business_name", "description", "address", "city", "website", "email", "phone"})
+            row[key] = value;
+        s.data.reviews = Json::array({reviewRow(1, Json{{"comment", value}}),
+                                      reviewRow(2, Json{{"reviewer", Json{{"first_name", value}, {"last_name", value}}}})});
+        kavri::test::PauseMeter pauses;
+        QVERIFY(s.open());
+        QTRY_COMPARE(s.state->phase(), QStringLiteral("loaded"));
+        s.f.view.settle(50);
+        QVERIFY2(pauses.longest() < 1500, qPrintable(QString::number(pauses.longest())));
+        QCOMPARE(s.f.view.textOf(QStringLiteral("businessName")), ui::user_text::shown(text));
     }
 };
 

@@ -5,7 +5,9 @@
 #include "core/ui/clock.h"
 #include "features/businesses/providers/business_providers.h"
 #include "shared/widgets/business_edit_sheet.h"
+#include "core/ui/user_text.h"
 #include "support/app_fixture.h"
+#include "support/pause_meter.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -200,6 +202,34 @@ private slots:
         QCOMPARE(sentBody(s.f.backend.fake().requests()[1]), mainBody);
         QCOMPARE(sentBody(s.f.backend.fake().requests()[2]), extrasBody);
         QCOMPARE(s.f.context.messages()->current().text, QStringLiteral("Business updated ✓"));
+    }
+
+    // A megabyte name and description: the sheet opens at once showing their first parts; saving
+    // keeps them whole, also after the description was clicked and so took the whole text.
+    void longTextsOpenQuicklyAndStayWhole()
+    {
+        const QString text(1 << 20, QLatin1Char('x'));
+        Json row = storedRow();
+        row["business_name"] = text.toStdString();
+        row["description"] = text.toStdString();
+        Sheet s(row);
+        kavri::test::PauseMeter pauses;
+        BusinessEditor *editor = s.open();
+        QVERIFY(editor);
+        QVERIFY2(pauses.longest() < 1500, qPrintable(QString::number(pauses.longest())));
+        QCOMPARE(s.f.view.textOf(QStringLiteral("edit_name")), ui::user_text::shown(text));
+        QCOMPARE(s.f.view.textOf(QStringLiteral("edit_description")), ui::user_text::shown(text));
+        QCOMPARE(editor->field(QStringLiteral("description")), text);
+
+        QVERIFY(s.f.view.click(QStringLiteral("edit_description")));
+        QTRY_COMPARE(s.f.view.textOf(QStringLiteral("edit_description")).size(), text.size());
+        QCOMPARE(editor->field(QStringLiteral("name")), text);
+        QCOMPARE(editor->field(QStringLiteral("description")), text);
+        QVERIFY(s.f.view.click(QStringLiteral("saveBusinessButton")));
+        QVERIFY(QTest::qWaitFor([&] { return s.result.has_value(); }));
+        const Json sent = Json::parse(sentBody(s.f.backend.fake().requests()[1]).toStdString());
+        QCOMPARE(QString::fromStdString(sent["business_name"].get<std::string>()), text);
+        QCOMPARE(QString::fromStdString(sent["description"].get<std::string>()), text);
     }
 
     void aPickedPhotoIsStoredAfterTheExtras()

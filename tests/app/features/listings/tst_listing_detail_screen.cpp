@@ -9,6 +9,8 @@
 #include "support/app_fixture.h"
 #include "support/scroll_bar_room.h"
 #include "support/counting_transport.h"
+#include "support/pause_meter.h"
+#include "core/ui/user_text.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -641,6 +643,75 @@ private slots:
         QCOMPARE(s.f.view.textOf(QStringLiteral("descriptionToggle")), QStringLiteral("Show less"));
         QCOMPARE(s.f.view.textOf(QStringLiteral("factsViews")), QStringLiteral("128 views"));
         QCOMPARE(s.f.view.textOf(QStringLiteral("factsAge")), QStringLiteral("2 hours ago"));
+    }
+
+    // A long location stays inside the facts row and the details card, beside its label: spaced
+    // words wrap, one unbroken word breaks anywhere.
+    void longLocation_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::newRow("words") << QStringLiteral("Plot 14 Kampala Road, ").repeated(12);
+        QTest::newRow("one word") << QStringLiteral("Kampala").repeated(40);
+    }
+    void longLocation()
+    {
+        QFETCH(QString, location);
+        Screen s;
+        s.data.products[QStringLiteral("p1")]["location"] = location.toStdString();
+        QVERIFY(s.open());
+        QTRY_COMPARE(s.state->phase(), QStringLiteral("loaded"));
+        s.f.view.settle();
+        const auto rect = [&s](const QString &name) {
+            QQuickItem *item = s.f.view.find(name);
+            return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+        };
+        const QRectF row = rect(QStringLiteral("factsRow"));
+        const QRectF facts = rect(QStringLiteral("factsLocation"));
+        QVERIFY(!facts.isEmpty());
+        QVERIFY2(facts.right() <= rect(QStringLiteral("factsAge")).left(), qPrintable(QString::number(facts.right())));
+        QVERIFY2(rect(QStringLiteral("factsViews")).right() <= row.right() + 0.5,
+                 qPrintable(QStringLiteral("views end at %1, row at %2").arg(rect(QStringLiteral("factsViews")).right()).arg(row.right())));
+
+        const QRectF card = rect(QStringLiteral("detailsCard"));
+        const QRectF label = rect(QStringLiteral("detailLabel_Location"));
+        const QRectF value = rect(QStringLiteral("detail_Location"));
+        QVERIFY(!value.isEmpty());
+        QVERIFY2(value.left() >= label.right() && value.right() <= card.right(),
+                 qPrintable(QStringLiteral("label %1, value %2..%3, card %4")
+                                .arg(label.right()).arg(value.left()).arg(value.right()).arg(card.right())));
+        QVERIFY(value.height() > label.height());
+        auto *text = s.f.view.find(QStringLiteral("detail_Location"));
+        QVERIFY(text->property("contentWidth").toReal() <= text->width() + 0.5);
+    }
+
+    // A megabyte of another user's text in every field the page shows (one word, or lines of
+    // words): the page shows their first part and never holds the UI thread for long.
+    void longTextsShowQuickly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one word") << QString(1 << 20, QLatin1Char('x'));
+        QTest::newRow("lines of words") << QStringLiteral("lorem ipsum dolor sit amet\n").repeated((1 << 20) / 27);
+    }
+    void longTextsShowQuickly()
+    {
+        QFETCH(QString, text);
+        const std::string value = text.toStdString();
+        Screen s;
+        for (const char *key : {"title", "description", "location", "condition"})
+            s.data.products[QStringLiteral("p1")][key] = value;
+        s.data.products[QStringLiteral("p1")]["seller"]["first_name"] = value;
+        s.data.reviews = Json::array({reviewRow(1, Json{{"comment", value}}),
+                                      reviewRow(2, Json{{"reviewer", Json{{"first_name", value}, {"last_name", value}}}})});
+        kavri::test::PauseMeter pauses;
+        QVERIFY(s.open());
+        QTRY_COMPARE(s.state->phase(), QStringLiteral("loaded"));
+        QTRY_VERIFY(s.shown(QStringLiteral("reviewRow")));
+        s.f.view.settle(50);
+        QVERIFY2(pauses.longest() < 1500, qPrintable(QString::number(pauses.longest())));
+        const QString shown = ui::user_text::shown(text);
+        for (const char *name : {"listingTitle", "descriptionText", "factsLocation", "detail_Location", "detail_Condition"})
+            QCOMPARE(s.f.view.textOf(QString::fromLatin1(name)), shown);
+        QVERIFY(s.f.view.textOf(QStringLiteral("reviewerName")).size() <= ui::user_text::shownLimit + 1);
     }
 };
 

@@ -8,7 +8,9 @@
 #include "features/messaging/providers/chat_providers.h"
 #include "features/messaging/screens/chat_image_state.h"
 #include "features/messaging/screens/chat_screen_state.h"
+#include "core/ui/user_text.h"
 #include "support/app_fixture.h"
+#include "support/pause_meter.h"
 #include "support/time_zone.h"
 
 #include <QAnimationDriver>
@@ -506,6 +508,38 @@ private slots:
         clock.uninstall();
         QVERIFY2(qAbs(second - first) < 0.03, qPrintable(QStringLiteral("%1 %2").arg(first).arg(second)));
         QVERIFY2(qAbs(third - first) < 0.03, qPrintable(QStringLiteral("%1 %2").arg(first).arg(third)));
+    }
+
+    // A megabyte from the other user (one word, or lines of words), as a message and as their name:
+    // the chat shows its first part and never holds the UI thread for long.
+    void longTextsShowQuickly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one word") << QString(1 << 20, QLatin1Char('x'));
+        QTest::newRow("lines of words") << QStringLiteral("lorem ipsum dolor sit amet\n").repeated((1 << 20) / 27);
+    }
+    void longTextsShowQuickly()
+    {
+        QFETCH(QString, text);
+        Screen s;
+        s.rows[2]["content"] = text.toStdString();
+        kavri::test::PauseMeter pauses;
+        QQuickItem *root = s.f.view.load(QStringLiteral("features/messaging/screens/ChatScreen.qml"),
+                                         {{"conversationId", "c1"}, {"otherUserId", "u2"}, {"otherUserName", text}});
+        QVERIFY(root);
+        QTRY_VERIFY(s.f.view.find(QStringLiteral("chatEntry_m3")));
+        s.f.view.settle(50);
+        QVERIFY2(pauses.longest() < 1500, qPrintable(QString::number(pauses.longest())));
+        QCOMPARE(s.f.view.textOf(QStringLiteral("chatName")), ui::user_text::shown(text));
+        QStringList bubbles;
+        QList<QQuickItem *> todo{s.f.view.find(QStringLiteral("chatEntry_m3"))};
+        while (!todo.isEmpty()) {
+            QQuickItem *item = todo.takeFirst();
+            if (item->objectName() == QLatin1String("chatBubbleText"))
+                bubbles << item->property("text").toString();
+            todo.append(item->childItems());
+        }
+        QCOMPARE(bubbles, QStringList{ui::user_text::shown(text)});
     }
 };
 

@@ -372,6 +372,27 @@ private slots:
         QCOMPARE(shop.all("productGridCard").value(0)->opacity(), 1.0);
     }
 
+    // 10,000 own listings build the cards of a screenful, at the top and at the end of the page.
+    void longListingsBuildWhatIsShown()
+    {
+        Shop shop;
+        shop.mine = Json::array();
+        for (int i = 0; i < 10000; ++i) {
+            const std::string id = "p" + std::to_string(i);
+            shop.mine.push_back(product(id.c_str(), ("Item " + std::to_string(i)).c_str()));
+        }
+        QVERIFY(shop.open());
+        QTRY_VERIFY(!shop.cardTitles().isEmpty());
+        QVERIFY2(shop.all("productGridCard").size() <= 24, qPrintable(QString::number(shop.all("productGridCard").size())));
+        QVERIFY(shop.cardTitles().contains(QStringLiteral("Item 0")));
+
+        QQuickItem *scroller = shop.f.view.find(QStringLiteral("profileScroller"));
+        scroller->setProperty("contentY", scroller->property("contentHeight").toReal() - scroller->height());
+        shop.f.view.settle();
+        QVERIFY2(shop.all("productGridCard").size() <= 24, qPrintable(QString::number(shop.all("productGridCard").size())));
+        QVERIFY(shop.cardTitles().contains(QStringLiteral("Item 9999")));
+    }
+
     // Deleting asks first. "Delete" sends the delete and loads the own listings and both home lists
     // again; "Cancel" sends and shows nothing; a refused delete tells why and loads nothing again.
     void deleteListing_data()

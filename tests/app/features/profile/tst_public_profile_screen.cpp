@@ -7,7 +7,9 @@
 
 #include "core/providers/settings_providers.h"
 #include "features/profile/screens/public_profile_screen_state.h"
+#include "core/ui/user_text.h"
 #include "support/app_fixture.h"
+#include "support/pause_meter.h"
 #include "support/auth_answers.h"
 #include "support/counting_transport.h"
 
@@ -187,12 +189,21 @@ struct Screen
     }
     QList<QQuickItem *> tiles() const
     {
+        // The grid's tiles in reading order.
         QList<QQuickItem *> out;
         QQuickItem *grid = f.view.find(QStringLiteral("sellerListings"));
-        for (QQuickItem *child : grid ? grid->childItems() : QList<QQuickItem *>()) {
-            if (child->objectName() == QLatin1String("sellerListingTile"))
-                out.append(child);
+        QList<QQuickItem *> todo = grid ? grid->childItems() : QList<QQuickItem *>();
+        while (!todo.isEmpty()) {
+            QQuickItem *item = todo.takeFirst();
+            if (item->objectName() == QLatin1String("sellerListingTile"))
+                out.append(item);
+            else
+                todo.append(item->childItems());
         }
+        std::sort(out.begin(), out.end(), [](QQuickItem *a, QQuickItem *b) {
+            const QPointF pa = a->mapToScene(QPointF()), pb = b->mapToScene(QPointF());
+            return std::pair(pa.y(), pa.x()) < std::pair(pb.y(), pb.x());
+        });
         return out;
     }
     QString tileText(QQuickItem *tile, const QString &name) const
@@ -282,8 +293,9 @@ private slots:
         QCOMPARE(tiles.size(), 2);
         QCOMPARE(tiles[0]->width(), (368.0 - 10) / 2);
         QCOMPARE(tiles[0]->height(), tiles[0]->width() / 0.78);
-        QCOMPARE(tiles[1]->x(), tiles[0]->width() + 10);
-        QCOMPARE(tiles[1]->y(), tiles[0]->y());
+        const QPointF first = tiles[0]->mapToScene(QPointF()), second = tiles[1]->mapToScene(QPointF());
+        QCOMPARE(second.x() - first.x(), tiles[0]->width() + 10);
+        QCOMPARE(second.y(), first.y());
         QCOMPARE(s.tileText(tiles[0], QStringLiteral("tilePrice")), QStringLiteral("950000 UGX"));
         QCOMPARE(s.tileText(tiles[0], QStringLiteral("tileTitle")), QStringLiteral("Phone"));
         QCOMPARE(s.tileText(tiles[1], QStringLiteral("tilePrice")), QStringLiteral("45000.5 UGX"));
@@ -612,6 +624,31 @@ private slots:
         QVERIFY(finished.wait(5000));
         QCOMPARE(s.state->phase(), QStringLiteral("page"));
         QCOMPARE(s.text(QStringLiteral("sellerName")), QStringLiteral("Fresh Nakato"));
+    }
+
+    // A megabyte of the seller's text (one word, or lines of words): the page shows its first part
+    // and never holds the UI thread for long.
+    void longTextsShowQuickly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one word") << QString(1 << 20, QLatin1Char('x'));
+        QTest::newRow("lines of words") << QStringLiteral("lorem ipsum dolor sit amet\n").repeated((1 << 20) / 27);
+    }
+    void longTextsShowQuickly()
+    {
+        QFETCH(QString, text);
+        const std::string value = text.toStdString();
+        Screen s;
+        for (const char *key : {"first_name", "last_name", "bio", "city", "country", "handle"})
+            (*s.data.profile)[key] = value;
+        s.data.products[0]["title"] = value;
+        kavri::test::PauseMeter pauses;
+        QVERIFY(s.openLoaded());
+        QTRY_COMPARE(s.tiles().size(), 2);
+        QVERIFY2(pauses.longest() < 1500, qPrintable(QString::number(pauses.longest())));
+        QCOMPARE(s.text(QStringLiteral("sellerBio")), ui::user_text::shown(text));
+        for (const char *name : {"sellerName", "sellerHandle", "sellerPlace"})
+            QVERIFY(s.text(QString::fromLatin1(name)).size() <= ui::user_text::shownLimit + 1);
     }
 };
 

@@ -6,7 +6,9 @@
 
 #include "features/properties/providers/property_providers.h"
 #include "features/properties/screens/property_detail_screen_state.h"
+#include "core/ui/user_text.h"
 #include "support/app_fixture.h"
+#include "support/pause_meter.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -537,6 +539,36 @@ private slots:
         const Json body = Json::parse(insert->body.toStdString());
         QCOMPARE(body["entity_type"].get<std::string>(), std::string("property_broker"));
         QCOMPARE(body["entity_id"].get<std::string>(), std::string("c1"));
+    }
+
+    // A megabyte of the broker's and reviewers' text (one word, or lines of words): the page shows
+    // its first part and never holds the UI thread for long.
+    void longTextsShowQuickly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one word") << QString(1 << 20, QLatin1Char('x'));
+        QTest::newRow("lines of words") << QStringLiteral("lorem ipsum dolor sit amet\n").repeated((1 << 20) / 27);
+    }
+    void longTextsShowQuickly()
+    {
+        QFETCH(QString, text);
+        const std::string value = text.toStdString();
+        Screen s;
+        Json &row = s.data.properties[QStringLiteral("c1")];
+        for (const char *key : {"title", "description", "address", "city"})
+            row[key] = value;
+        row["broker"]["first_name"] = value;
+        Json review = reviewRow(1);
+        review["comment"] = value;
+        review["reviewer"]["first_name"] = value;
+        s.data.reviews = Json::array({review});
+        kavri::test::PauseMeter pauses;
+        QVERIFY(s.open());
+        QTRY_COMPARE(s.state->phase(), QStringLiteral("loaded"));
+        s.f.view.settle(50);
+        QVERIFY2(pauses.longest() < 1500, qPrintable(QString::number(pauses.longest())));
+        QCOMPARE(s.shownText(QStringLiteral("propertyTitle")), ui::user_text::shown(text));
+        QVERIFY(s.shownText(QStringLiteral("propertyLocation")).size() <= ui::user_text::shownLimit + 1);
     }
 };
 

@@ -10,6 +10,8 @@
 #include "features/services/providers/service_detail_provider.h"
 #include "features/services/providers/service_providers.h"
 #include "features/services/screens/service_detail_screen_state.h"
+#include "core/ui/user_text.h"
+#include "support/pause_meter.h"
 #include "support/app_fixture.h"
 
 #include <QQuickItem>
@@ -485,6 +487,36 @@ private slots:
         QCOMPARE(s.featuredBuilds, 2);
         QCOMPARE(s.myServicesBuilds, 2);
         QCOMPARE(s.f.view.textOf(QStringLiteral("serviceTitle")), QStringLiteral("Plumbing"));
+    }
+
+    // A megabyte of the provider's and reviewers' text (one word, or lines of words): the page shows
+    // its first part and never holds the UI thread for long.
+    void longTextsShowQuickly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one word") << QString(1 << 20, QLatin1Char('x'));
+        QTest::newRow("lines of words") << QStringLiteral("lorem ipsum dolor sit amet\n").repeated((1 << 20) / 27);
+    }
+    void longTextsShowQuickly()
+    {
+        QFETCH(QString, text);
+        const std::string value = text.toStdString();
+        Screen s;
+        Json &row = s.data.services[QStringLiteral("b1")];
+        for (const char *key : {"title", "description", "service_area"})
+            row[key] = value;
+        row["provider"]["first_name"] = value;
+        row["service_packages"][0]["name"] = value;
+        row["service_packages"][0]["description"] = value;
+        s.data.reviews = Json::array({reviewRow(1, Json{{"comment", value}}),
+                                      reviewRow(2, Json{{"reviewer", Json{{"first_name", value}, {"last_name", value}}}})});
+        kavri::test::PauseMeter pauses;
+        QVERIFY(s.loaded());
+        s.f.view.settle(50);
+        QVERIFY2(pauses.longest() < 1500, qPrintable(QString::number(pauses.longest())));
+        const QString shown = ui::user_text::shown(text);
+        for (const char *name : {"serviceTitle", "serviceArea"})
+            QCOMPARE(s.f.view.textOf(QString::fromLatin1(name)), shown);
     }
 };
 

@@ -206,7 +206,7 @@ Page {
                                 KavriText {
                                     objectName: "businessName"
                                     width: Math.min(implicitWidth, parent.width - 22)
-                                    text: body.business.businessName
+                                    userText: body.business.businessName
                                     font.pixelSize: 20
                                     font.bold: true
                                     wrapMode: Text.Wrap
@@ -232,7 +232,7 @@ Page {
                                 KavriText {
                                     objectName: "businessPlace"
                                     width: parent.width - 18
-                                    text: body.business.location
+                                    userText: body.business.location
                                     color: AppContext.theme.mutedText
                                     font.pixelSize: 13
                                     elide: Text.ElideRight
@@ -253,7 +253,7 @@ Page {
                         objectName: "businessDescription"
                         width: parent.width
                         visible: (body.business.description ?? "") !== ""
-                        text: body.business.description ?? ""
+                        userText: body.business.description ?? ""
                         color: AppContext.theme.bodyText
                         lineHeight: 1.5
                         wrapMode: Text.Wrap
@@ -408,7 +408,7 @@ Page {
                                     anchors.right: parent.right
                                     width: Math.min(implicitWidth, parent.width - contactLabel.width - 16)
                                     horizontalAlignment: Text.AlignRight
-                                    text: contact.modelData.value
+                                    userText: contact.modelData.value
                                     font.pixelSize: 13
                                     font.weight: Font.DemiBold
                                     elide: Text.ElideRight
@@ -488,14 +488,19 @@ Page {
                                     spacing: 4
 
                                     Row {
+                                        id: reviewHead
+                                        width: parent.width
                                         spacing: 8
 
                                         KavriText {
                                             objectName: "reviewerName"
-                                            text: review.modelData.name
+                                            width: Math.min(implicitWidth, reviewHead.width - reviewStars.width - reviewHead.spacing)
+                                            userText: review.modelData.name
                                             font.weight: Font.DemiBold
+                                            elide: Text.ElideRight
                                         }
                                         StarRating {
+                                            id: reviewStars
                                             objectName: "reviewStars"
                                             anchors.verticalCenter: parent.verticalCenter
                                             rating: review.modelData.stars
@@ -507,7 +512,7 @@ Page {
                                         objectName: "reviewComment"
                                         width: parent.width
                                         visible: review.modelData.comment !== ""
-                                        text: review.modelData.comment
+                                        userText: review.modelData.comment
                                         color: AppContext.theme.bodyText
                                         lineHeight: 1.4
                                         wrapMode: Text.Wrap

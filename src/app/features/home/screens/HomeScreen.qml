@@ -165,13 +165,18 @@ Page {
                         width: sections.width
                     }
                     // Empty: the header alone.
-                    ProductGrid {
-                        objectName: "justListedGrid"
+                    PageWindow {
                         visible: screenState.justListedSection === HomeScreenState.Filled
                         width: sections.width
-                        height: contentHeight
-                        interactive: false
-                        model: screenState.justListed
+                        page: feed
+                        view: justListed
+
+                        ProductGrid {
+                            id: justListed
+                            objectName: "justListedGrid"
+                            width: parent.width
+                            model: screenState.justListed
+                        }
                     }
                 }
 

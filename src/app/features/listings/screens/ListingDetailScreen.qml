@@ -267,33 +267,41 @@ Page {
                     KavriText {
                         objectName: "listingTitle"
                         width: parent.width
-                        text: body.product.title
+                        userText: body.product.title
                         font.pixelSize: 20
                         font.bold: true
                         wrapMode: Text.Wrap
                     }
                     Row {
+                        id: factsRow
                         objectName: "factsRow"
                         width: parent.width
                         spacing: 4
 
-                        Icon { name: "location_on"; size: 14; color: AppContext.theme.mutedText }
+                        Icon { id: locationIcon; name: "location_on"; size: 14; color: AppContext.theme.mutedText }
+                        // Takes what the other facts leave (at least the gap before the views) and
+                        // elides the rest.
                         KavriText {
                             objectName: "factsLocation"
-                            text: body.product.location ?? ""
+                            width: Math.max(0, Math.min(implicitWidth, factsRow.width - locationIcon.width - ageIcon.width
+                                                                   - factsAge.width - viewsRow.width - 8 - 8
+                                                                   - 6 * factsRow.spacing))
+                            userText: body.product.location ?? ""
                             color: AppContext.theme.mutedText
                             font.pixelSize: 12
+                            elide: Text.ElideRight
                         }
                         Item { width: 8; height: 1 }
-                        Icon { name: "schedule"; size: 14; color: AppContext.theme.mutedText }
+                        Icon { id: ageIcon; name: "schedule"; size: 14; color: AppContext.theme.mutedText }
                         KavriText {
+                            id: factsAge
                             objectName: "factsAge"
                             text: screenState.ageText
                             color: AppContext.theme.mutedText
                             font.pixelSize: 12
                         }
                         Item {
-                            width: Math.max(8, parent.width - x - viewsRow.width)
+                            width: Math.max(8, parent.width - x - viewsRow.width - factsRow.spacing)
                             height: 1
                         }
                         Row {
@@ -327,7 +335,7 @@ Page {
                         KavriText {
                             objectName: "descriptionText"
                             width: parent.width
-                            text: screenState.descriptionText
+                            userText: screenState.descriptionText
                             color: AppContext.theme.bodyText
                             wrapMode: Text.Wrap
                             maximumLineCount: screenState.descExpanded ? 100000 : 3
@@ -397,22 +405,31 @@ Page {
                                     height: 1
                                     color: AppContext.theme.divider
                                 }
+                                // The value keeps to the room the label leaves and wraps there, so a
+                                // long one (a location) stays inside the card.
                                 Item {
                                     width: parent.width
-                                    height: detailValue.implicitHeight
+                                    height: Math.max(detailLabel.height, detailValue.height)
 
                                     KavriText {
+                                        id: detailLabel
+                                        objectName: "detailLabel_" + detailRow.modelData.label
+                                        width: Math.min(implicitWidth, parent.width / 2)
                                         text: detailRow.modelData.label
                                         color: AppContext.theme.mutedText
                                         font.pixelSize: 13
+                                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                                     }
                                     KavriText {
                                         id: detailValue
                                         objectName: "detail_" + detailRow.modelData.label
                                         anchors.right: parent.right
-                                        text: detailRow.modelData.value
+                                        width: parent.width - detailLabel.width - 16
+                                        horizontalAlignment: Text.AlignRight
+                                        userText: detailRow.modelData.value
                                         font.pixelSize: 13
                                         font.weight: Font.DemiBold
+                                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                                     }
                                 }
                             }
@@ -674,7 +691,7 @@ Page {
                     KavriText {
                         objectName: "sellerName"
                         width: Math.min(implicitWidth, parent.width - 20)
-                        text: seller.screen.sellerName
+                        userText: seller.screen.sellerName
                         font.weight: Font.DemiBold
                         elide: Text.ElideRight
                     }
@@ -773,14 +790,19 @@ Page {
                 spacing: 4
 
                 Row {
+                    id: reviewHead
+                    width: parent.width
                     spacing: 8
 
                     KavriText {
                         objectName: "reviewerName"
-                        text: review.modelData.name
+                        width: Math.min(implicitWidth, reviewHead.width - reviewStars.width - reviewHead.spacing)
+                        userText: review.modelData.name
                         font.weight: Font.DemiBold
+                        elide: Text.ElideRight
                     }
                     StarRating {
+                        id: reviewStars
                         anchors.verticalCenter: parent.verticalCenter
                         rating: review.modelData.rating
                         color: AppContext.theme.starInput
@@ -791,7 +813,7 @@ Page {
                     objectName: "reviewComment"
                     width: parent.width
                     visible: review.modelData.comment !== ""
-                    text: review.modelData.comment
+                    userText: review.modelData.comment
                     color: AppContext.theme.mutedText
                     wrapMode: Text.Wrap
                 }

@@ -41,12 +41,24 @@ ModalSheet {
                 font.pixelSize: 17
                 font.bold: true
             }
+            // A very long text shows its first part until the field is clicked, tabbed to or typed
+            // in: only then does it take the whole (see UserText), so the sheet opens at once.
             KavriTextField {
                 id: titleField
                 objectName: "editTitleField"
+
+                property bool taken: false
+                readonly property bool whole: titleField.taken || sheet.editor.title.length <= UserText.limit
+                readonly property string value: titleField.whole ? titleField.text : sheet.editor.title
+
                 width: parent.width
                 label: "Title"
-                text: sheet.editor.title
+                text: titleField.whole ? sheet.editor.title : UserText.shown(sheet.editor.title)
+                onActiveFocusChanged: {
+                    if (titleField.activeFocus && titleField.focusReason !== Qt.OtherFocusReason)
+                        titleField.taken = true;
+                }
+                Keys.onPressed: titleField.taken = true
             }
             Column {
                 width: parent.width
@@ -60,7 +72,7 @@ ModalSheet {
                     iconName: "local_offer"
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                     text: sheet.editor.priceText
-                    onAccepted: sheet.editor.save(titleField.text, descriptionArea.text, priceField.text)
+                    onAccepted: sheet.editor.save(titleField.value, descriptionArea.value, priceField.text)
                 }
                 KavriText {
                     objectName: "editPriceHint"
@@ -78,10 +90,15 @@ ModalSheet {
             TextArea {
                 id: descriptionArea
                 objectName: "editDescriptionField"
+
+                property bool taken: false
+                readonly property bool whole: descriptionArea.taken || sheet.editor.description.length <= UserText.limit
+                readonly property string value: descriptionArea.whole ? descriptionArea.text : sheet.editor.description
+
                 width: parent.width
                 // Three lines, then it scrolls.
                 height: Math.min(implicitHeight, 3 * 20 + 28)
-                wrapMode: TextEdit.Wrap
+                wrapMode: UserText.hasLongWord(descriptionArea.text) ? TextEdit.WrapAnywhere : TextEdit.Wrap
                 leftPadding: 16
                 rightPadding: 16
                 topPadding: 14
@@ -89,7 +106,12 @@ ModalSheet {
                 font.family: AppContext.theme.fontFamily
                 font.pixelSize: 14
                 color: AppContext.theme.text
-                text: sheet.editor.description
+                text: descriptionArea.whole ? sheet.editor.description : UserText.shown(sheet.editor.description)
+                onActiveFocusChanged: {
+                    if (descriptionArea.activeFocus && descriptionArea.focusReason !== Qt.OtherFocusReason)
+                        descriptionArea.taken = true;
+                }
+                Keys.onPressed: descriptionArea.taken = true
                 background: Rectangle {
                     radius: AppContext.theme.inputRadius
                     color: AppContext.theme.inputFill
@@ -102,7 +124,7 @@ ModalSheet {
                 width: parent.width
                 text: "Save Changes"
                 busy: sheet.editor.saving
-                onClicked: sheet.editor.save(titleField.text, descriptionArea.text, priceField.text)
+                onClicked: sheet.editor.save(titleField.value, descriptionArea.value, priceField.text)
             }
         }
     }

@@ -150,7 +150,7 @@ AbstractButton {
             KavriText {
                 objectName: "productCardTitle"
                 width: parent.width
-                text: card.product.title
+                userText: card.product.title
                 font.pixelSize: 13
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
@@ -161,7 +161,7 @@ AbstractButton {
                 objectName: "productCardSeller"
                 width: parent.width
                 visible: text.length > 0
-                text: ListingCards.sellerLine(card.product)
+                userText: ListingCards.sellerLine(card.product)
                 color: AppContext.theme.mutedText
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
@@ -189,7 +189,7 @@ AbstractButton {
                 KavriText {
                     objectName: "productCardLocation"
                     width: parent.width - 14
-                    text: card.product.location ?? ""
+                    userText: card.product.location ?? ""
                     color: AppContext.theme.mutedText
                     font.pixelSize: 11
                     wrapMode: Text.Wrap

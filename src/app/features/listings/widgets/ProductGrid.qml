@@ -4,8 +4,7 @@ import QtQuick
 import Kavri
 
 // Product grid cards in two columns (cells 0.72 as wide as high), built lazily as they scroll into
-// view; rows carry "record". Set `interactive: false` and the height to `contentHeight` to place it
-// inside another scrolling page.
+// view; rows carry "record". Inside another scrolling page, place it in a PageWindow.
 GridView {
     id: grid
     objectName: "productGrid"

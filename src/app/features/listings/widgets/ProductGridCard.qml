@@ -81,7 +81,7 @@ AbstractButton {
             KavriText {
                 objectName: "gridCardTitle"
                 width: parent.width
-                text: card.product.title
+                userText: card.product.title
                 font.pixelSize: 13
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
@@ -101,7 +101,7 @@ AbstractButton {
                 KavriText {
                     objectName: "gridCardLocation"
                     width: parent.width - 14
-                    text: card.product.location ?? ""
+                    userText: card.product.location ?? ""
                     color: AppContext.theme.mutedText
                     font.pixelSize: 11
                     elide: Text.ElideRight

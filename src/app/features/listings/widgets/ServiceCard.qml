@@ -102,7 +102,7 @@ AbstractButton {
             KavriText {
                 objectName: "serviceProviderName"
                 width: Math.min(implicitWidth, parent.width - (verified.visible ? 17 : 0))
-                text: ListingCards.providerName(card.service)
+                userText: ListingCards.providerName(card.service)
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
@@ -129,7 +129,7 @@ AbstractButton {
                 objectName: "serviceTitle"
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, card.availableWidth - 12)
-                text: card.service.title
+                userText: card.service.title
                 color: AppContext.theme.success
                 font.pixelSize: 11
                 font.weight: Font.DemiBold

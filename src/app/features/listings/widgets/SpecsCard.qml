@@ -57,7 +57,7 @@ KavriCard {
                     objectName: "specName_" + line.index
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
-                    text: line.modelData.name
+                    userText: line.modelData.name
                     color: AppContext.theme.mutedText
                     font.pixelSize: 13
                     wrapMode: Text.Wrap
@@ -66,7 +66,7 @@ KavriCard {
                     objectName: "specValue_" + line.index
                     Layout.alignment: Qt.AlignTop
                     Layout.maximumWidth: content.width * 0.6
-                    text: line.modelData.value
+                    userText: line.modelData.value
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                     horizontalAlignment: Text.AlignRight

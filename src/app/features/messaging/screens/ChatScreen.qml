@@ -117,7 +117,7 @@ Page {
                     KavriText {
                         objectName: "chatName"
                         width: parent.width
-                        text: screenState.otherUserName
+                        userText: screenState.otherUserName
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         color: AppContext.theme.appBarForeground
@@ -479,7 +479,7 @@ Page {
                     x: bubble.hPad
                     y: bubble.vPad
                     width: Math.min(implicitWidth, bubble.maxWidth - bubble.hPad * 2)
-                    text: entry.content
+                    userText: entry.content
                     wrapMode: Text.Wrap
                     font.pixelSize: 14
                     lineHeight: 1.4

@@ -396,7 +396,7 @@ Page {
                 KavriText {
                     objectName: "conversationName"
                     width: parent.width
-                    text: tile.record.name
+                    userText: tile.record.name
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: tile.dark ? AppContext.theme.onDark : AppContext.theme.text
@@ -406,7 +406,7 @@ Page {
                 KavriText {
                     objectName: "conversationPreview"
                     width: parent.width
-                    text: tile.record.preview
+                    userText: tile.record.preview
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: AppContext.theme.mutedText

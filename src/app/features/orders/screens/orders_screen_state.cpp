@@ -5,6 +5,7 @@
 #include "core/providers/backend_client_provider.h"
 #include "core/ui/app_context.h"
 #include "core/ui/message_bars.h"
+#include "core/ui/user_text.h"
 
 #include <QHash>
 #include <QSet>
@@ -166,16 +167,16 @@ OrdersCard OrdersCard::order(const Json &row, bool sellingSide)
     card.m_isOrder = true;
     card.m_headline = statusMark(status) + QLatin1Char(' ') + status + QStringLiteral(" · ")
                       + valueText(row, "quantity") + QStringLiteral("× ")
-                      + embeddedTitle(row, "product", QStringLiteral("Product"));
+                      + ui::user_text::isolated(embeddedTitle(row, "product", QStringLiteral("Product")));
     card.m_detail = valueText(row, "total") + QLatin1Char(' ') + valueText(row, "currency")
                     + QStringLiteral(" · cash on delivery");
     if (sellingSide)
         card.m_contact = QStringLiteral("📞 ") + valueText(row, "phone") + QStringLiteral(" · 📍 ")
-                         + valueText(row, "location");
+                         + ui::user_text::isolated(valueText(row, "location"));
     // An empty note reads like none: two quotation marks alone would say nothing.
     const QString note = valueText(row, "note");
     if (!note.isEmpty())
-        card.m_note = QStringLiteral("“") + note + QStringLiteral("”");
+        card.m_note = QStringLiteral("“") + ui::user_text::isolated(note) + QStringLiteral("”");
     card.m_buttons = orderButtons(status, sellingSide);
     return card;
 }
@@ -189,7 +190,7 @@ OrdersCard OrdersCard::booking(const Json &row, bool sellingSide)
     card.m_table = QString::fromLatin1(kBookingsTable);
     card.m_isOrder = false;
     card.m_headline = statusMark(status) + QLatin1Char(' ') + status + QStringLiteral(" · ")
-                      + embeddedTitle(row, "service", QStringLiteral("Service"));
+                      + ui::user_text::isolated(embeddedTitle(row, "service", QStringLiteral("Service")));
     card.m_detail = QStringLiteral("📅 ") + valueText(row, "booking_date") + QStringLiteral(" at ")
                     + valueText(row, "booking_time");
     if (sellingSide)

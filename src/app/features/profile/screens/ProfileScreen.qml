@@ -70,90 +70,94 @@ Page {
                 width: 1
                 height: tabs.height + 12
             }
-            GridView {
-                id: grid
-                objectName: "profileGrid"
-
-                readonly property real gap: 12
-
+            PageWindow {
                 x: 16
                 width: pageColumn.width - 32
-                height: grid.contentHeight
-                interactive: false
                 visible: scroller.tabPhase === "grid"
-                cellWidth: Math.floor(grid.width / 2)
-                cellHeight: Math.round(grid.cellWidth / 0.72)
-                model: scroller.tabPhase === "grid" ? (scroller.mine ? screenState.listings : screenState.saved) : null
+                page: scroller
+                view: grid
 
-                delegate: Item {
-                    id: cell
+                GridView {
+                    id: grid
+                    objectName: "profileGrid"
 
-                    required property var record
-                    required property string status
-                    readonly property bool paused: scroller.mine && screenState.isPaused(cell.status)
+                    readonly property real gap: 12
 
-                    width: grid.cellWidth
-                    height: grid.cellHeight
+                    width: parent.width
+                    cellWidth: Math.floor(grid.width / 2)
+                    cellHeight: Math.round(grid.cellWidth / 0.72)
+                    model: scroller.tabPhase === "grid" ? (scroller.mine ? screenState.listings : screenState.saved) : null
 
-                    ProductGridCard {
-                        id: card
-                        x: grid.gap / 2
-                        y: grid.gap / 2
-                        width: cell.width - grid.gap
-                        height: cell.height - grid.gap
-                        product: cell.record
-                        opacity: cell.paused ? 0.55 : 1
-                        onPressAndHold: {
-                            if (scroller.mine)
-                                screenState.confirmDelete(cell.record.id, root);
-                        }
-                    }
-                    Rectangle {
-                        objectName: "pausedBadge"
-                        x: card.x + 8
-                        y: card.y + 8
-                        visible: cell.paused
-                        width: pausedText.implicitWidth + 12
-                        height: pausedText.implicitHeight + 6
-                        radius: 6
-                        color: screenState.pausedColor
+                    delegate: Item {
+                        id: cell
 
-                        KavriText {
-                            id: pausedText
-                            anchors.centerIn: parent
-                            text: "Paused"
-                            color: AppContext.theme.onDark
-                            font.pixelSize: 11
-                            font.bold: true
-                        }
-                    }
-                    AbstractButton {
-                        id: deleteButton
-                        objectName: "deleteListingButton"
-                        x: card.x + card.width - width - 6
-                        y: card.y + 6
-                        width: 32
-                        height: 32
-                        visible: scroller.mine
-                        focusPolicy: Qt.StrongFocus
-                        Accessible.name: "Delete"
-                        ToolTip.text: "Delete"
-                        ToolTip.visible: deleteButton.hovered
-                        ToolTip.delay: 500
-                        onClicked: screenState.confirmDelete(cell.record.id, root)
-                        background: Rectangle {
-                            radius: width / 2
-                            color: screenState.discColor
+                        required property var record
+                        required property string status
+                        readonly property bool paused: scroller.mine && screenState.isPaused(cell.status)
 
-                            FocusRing {
-                                shown: deleteButton.visualFocus
-                                radius: 19
+                        width: grid.cellWidth
+                        height: grid.cellHeight
+
+                        ProductGridCard {
+                            id: card
+                            x: grid.gap / 2
+                            y: grid.gap / 2
+                            width: cell.width - grid.gap
+                            height: cell.height - grid.gap
+                            product: cell.record
+                            opacity: cell.paused ? 0.55 : 1
+                            onPressAndHold: {
+                                if (scroller.mine)
+                                    screenState.confirmDelete(cell.record.id, root);
                             }
                         }
-                        contentItem: Icon {
-                            name: "delete_outline"
-                            size: 18
-                            color: AppContext.theme.onDark
+                        Rectangle {
+                            objectName: "pausedBadge"
+                            x: card.x + 8
+                            y: card.y + 8
+                            visible: cell.paused
+                            width: pausedText.implicitWidth + 12
+                            height: pausedText.implicitHeight + 6
+                            radius: 6
+                            color: screenState.pausedColor
+
+                            KavriText {
+                                id: pausedText
+                                anchors.centerIn: parent
+                                text: "Paused"
+                                color: AppContext.theme.onDark
+                                font.pixelSize: 11
+                                font.bold: true
+                            }
+                        }
+                        AbstractButton {
+                            id: deleteButton
+                            objectName: "deleteListingButton"
+                            x: card.x + card.width - width - 6
+                            y: card.y + 6
+                            width: 32
+                            height: 32
+                            visible: scroller.mine
+                            focusPolicy: Qt.StrongFocus
+                            Accessible.name: "Delete"
+                            ToolTip.text: "Delete"
+                            ToolTip.visible: deleteButton.hovered
+                            ToolTip.delay: 500
+                            onClicked: screenState.confirmDelete(cell.record.id, root)
+                            background: Rectangle {
+                                radius: width / 2
+                                color: screenState.discColor
+
+                                FocusRing {
+                                    shown: deleteButton.visualFocus
+                                    radius: 19
+                                }
+                            }
+                            contentItem: Icon {
+                                name: "delete_outline"
+                                size: 18
+                                color: AppContext.theme.onDark
+                            }
                         }
                     }
                 }

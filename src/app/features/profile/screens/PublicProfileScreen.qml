@@ -120,7 +120,7 @@ Page {
                                 id: name
                                 objectName: "sellerName"
                                 width: Math.min(implicitWidth, nameRow.width - (badge.visible ? badge.width + 4 : 0))
-                                text: screenState.displayName
+                                userText: screenState.displayName
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                                 font.pixelSize: 20
@@ -165,7 +165,7 @@ Page {
                         visible: screenState.handleText !== ""
                         width: parent.width
                         elide: Text.ElideRight
-                        text: screenState.handleText
+                        userText: screenState.handleText
                         color: AppContext.theme.primary
                         font.pixelSize: 14
                     }
@@ -174,7 +174,7 @@ Page {
                         visible: screenState.placeText !== ""
                         width: parent.width
                         elide: Text.ElideRight
-                        text: screenState.placeText
+                        userText: screenState.placeText
                         color: AppContext.theme.mutedText
                         font.pixelSize: 13
                     }
@@ -186,7 +186,7 @@ Page {
                 visible: screenState.bio !== ""
                 width: content.width
                 wrapMode: Text.Wrap
-                text: screenState.bio
+                userText: screenState.bio
                 color: AppContext.theme.bodyText
                 font.pixelSize: 14
             }
@@ -248,25 +248,42 @@ Page {
                 font.bold: true
             }
 
-            Grid {
-                id: grid
-                objectName: "sellerListings"
-
-                readonly property real tileWidth: (grid.width - grid.columnSpacing) / 2
-
+            PageWindow {
                 width: content.width
-                columns: 2
-                rowSpacing: 10
-                columnSpacing: 10
+                page: scroller
+                view: grid
 
-                Repeater {
+                GridView {
+                    id: grid
+                    objectName: "sellerListings"
+
+                    readonly property real gap: 10
+                    readonly property real tileWidth: (grid.width - grid.gap) / 2
+
+                    width: parent.width
+                    cellWidth: grid.width / 2
+                    cellHeight: grid.tileWidth / 0.78 + grid.gap
                     model: screenState.listings
 
-                    ListingTile {
-                        id: tileItem
-                        width: grid.tileWidth
-                        height: grid.tileWidth / 0.78
-                        onClicked: screenState.openListing(tileItem.record.id)
+                    // Each tile keeps to the outer edge of its column, the gap between the two.
+                    delegate: Item {
+                        id: cell
+
+                        required property var record
+                        required property int index
+
+                        width: grid.cellWidth
+                        height: grid.cellHeight
+
+                        ListingTile {
+                            id: tileItem
+                            anchors.left: cell.index % 2 === 0 ? cell.left : undefined
+                            anchors.right: cell.index % 2 === 1 ? cell.right : undefined
+                            width: grid.tileWidth
+                            height: grid.tileWidth / 0.78
+                            record: cell.record
+                            onClicked: screenState.openListing(tileItem.record.id)
+                        }
                     }
                 }
             }
@@ -491,7 +508,7 @@ Page {
                     width: parent.width
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    text: tile.record.title
+                    userText: tile.record.title
                     font.pixelSize: 13
                 }
             }

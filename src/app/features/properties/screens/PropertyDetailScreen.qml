@@ -217,7 +217,7 @@ Page {
                     KavriText {
                         objectName: "propertyTitle"
                         width: parent.width
-                        text: body.listing.title
+                        userText: body.listing.title
                         font.pixelSize: 18
                         font.bold: true
                         wrapMode: Text.Wrap
@@ -236,7 +236,7 @@ Page {
                         KavriText {
                             objectName: "propertyLocation"
                             width: parent.width - 20
-                            text: body.listing.location
+                            userText: body.listing.location
                             color: AppContext.theme.mutedText
                             font.pixelSize: 14
                             elide: Text.ElideRight
@@ -331,7 +331,7 @@ Page {
                                 KavriText {
                                     objectName: "brokerName"
                                     width: Math.min(implicitWidth, parent.width - (brokerVerified.visible ? 20 : 0))
-                                    text: screenState.brokerName
+                                    userText: screenState.brokerName
                                     font.pixelSize: 15
                                     font.weight: Font.DemiBold
                                     maximumLineCount: 1
@@ -386,7 +386,7 @@ Page {
                             objectName: "descShort"
                             width: parent.width
                             opacity: screenState.descExpanded ? 0 : 1
-                            text: screenState.description
+                            userText: screenState.description
                             color: AppContext.theme.bodyText
                             lineHeight: 1.4
                             wrapMode: Text.Wrap
@@ -401,7 +401,7 @@ Page {
                             objectName: "descFull"
                             width: parent.width
                             opacity: screenState.descExpanded ? 1 : 0
-                            text: screenState.description
+                            userText: screenState.description
                             color: AppContext.theme.bodyText
                             lineHeight: 1.4
                             wrapMode: Text.Wrap
@@ -459,7 +459,7 @@ Page {
                                     anchors.right: parent.right
                                     width: Math.min(implicitWidth, parent.width * 0.65)
                                     horizontalAlignment: Text.AlignRight
-                                    text: detail.modelData.value
+                                    userText: detail.modelData.value
                                     font.pixelSize: 14
                                     font.weight: Font.DemiBold
                                     elide: Text.ElideRight
@@ -596,7 +596,7 @@ Page {
                                             id: reviewerName
                                             objectName: "reviewerName"
                                             width: parent.width - reviewStars.width - 8
-                                            text: review.modelData.name
+                                            userText: review.modelData.name
                                             font.weight: Font.DemiBold
                                             elide: Text.ElideRight
                                         }
@@ -614,7 +614,7 @@ Page {
                                         objectName: "reviewComment"
                                         width: parent.width
                                         visible: review.modelData.comment !== ""
-                                        text: review.modelData.comment
+                                        userText: review.modelData.comment
                                         color: AppContext.theme.bodyText
                                         lineHeight: 1.4
                                         wrapMode: Text.Wrap

@@ -171,7 +171,7 @@ Page {
                         KavriText {
                             objectName: "serviceTitle"
                             width: parent.width
-                            text: body.service.title
+                            userText: body.service.title
                             font.pixelSize: 20
                             font.bold: true
                             wrapMode: Text.Wrap
@@ -209,13 +209,17 @@ Page {
                             }
                         }
                         Row {
+                            id: areaRow
+                            width: parent.width
                             visible: body.service.serviceArea !== undefined
                             spacing: 4
 
-                            Icon { name: "location_on"; size: 14; color: AppContext.theme.mutedText }
+                            Icon { id: areaIcon; name: "location_on"; size: 14; color: AppContext.theme.mutedText }
                             KavriText {
                                 objectName: "serviceArea"
-                                text: body.service.serviceArea ?? ""
+                                width: Math.min(implicitWidth, areaRow.width - areaIcon.width - areaRow.spacing)
+                                elide: Text.ElideRight
+                                userText: body.service.serviceArea ?? ""
                                 color: AppContext.theme.mutedText
                                 font.pixelSize: 13
                             }
@@ -239,7 +243,7 @@ Page {
                         KavriText {
                             objectName: "aboutText"
                             width: parent.width
-                            text: screenState.descriptionText
+                            userText: screenState.descriptionText
                             color: AppContext.theme.bodyText
                             wrapMode: Text.Wrap
                         }
@@ -457,7 +461,7 @@ Page {
                     KavriText {
                         objectName: "providerName"
                         width: Math.min(implicitWidth, parent.width - 20)
-                        text: provider.screen.providerName
+                        userText: provider.screen.providerName
                         font.pixelSize: 16
                         font.weight: Font.DemiBold
                         elide: Text.ElideRight
@@ -527,7 +531,7 @@ Page {
 
             KavriText {
                 width: 152
-                text: packageCard.modelData.name
+                userText: packageCard.modelData.name
                 color: packageCard.ink
                 font.pixelSize: 14
                 font.bold: true
@@ -553,7 +557,7 @@ Page {
             KavriText {
                 visible: packageCard.modelData.description !== ""
                 width: 152
-                text: packageCard.modelData.description
+                userText: packageCard.modelData.description
                 color: packageCard.ink
                 opacity: 0.85
                 font.pixelSize: 11
@@ -668,7 +672,7 @@ Page {
                             KavriText {
                                 objectName: "reviewerName"
                                 width: parent.width
-                                text: review.modelData.name
+                                userText: review.modelData.name
                                 font.weight: Font.DemiBold
                                 elide: Text.ElideRight
                             }
@@ -689,7 +693,7 @@ Page {
                         objectName: "reviewComment"
                         width: parent.width
                         visible: review.modelData.comment !== ""
-                        text: review.modelData.comment
+                        userText: review.modelData.comment
                         color: AppContext.theme.bodyText
                         wrapMode: Text.Wrap
                     }

@@ -80,7 +80,7 @@ ModalSheet {
                 id: titleText
                 objectName: "bookingTitle"
                 width: parent.width - counter.width - 12
-                text: "Book: " + root.sheet.serviceTitle
+                text: "Book: " + UserText.isolated(root.sheet.serviceTitle)
                 font.pixelSize: 16
                 font.bold: true
                 elide: Text.ElideRight
