@@ -1152,7 +1152,8 @@ int main(int argc, char **argv)
     QDir().mkpath(options.folder);
 
     kavri::host::AppDelegate delegate;
-    kavri::host::MainWindow mainWindow;
+    // App as this program links it, not a second copy.
+    kavri::host::MainWindow mainWindow(QStringLiteral("App"));
     window = &mainWindow;
     mainWindow.resize(440, 900);
     // The program's client over a transport the scenes can cut off; App's start-up then finds it made.
