@@ -1,14 +1,19 @@
 // Screen benchmark: starts the real program (host window, plugins, App) against the local backend,
 // opens each screen of the table below and prints, for the first visit and a re-visit, the time from
-// navigation to the first frame showing its content, the requests sent until the network is quiet,
-// and the process's resident memory afterwards.
+// navigation to the first frame with the screen ready and with its content shown, the slowest request,
+// the requests sent until the network is quiet, and the process's resident memory afterwards.
 //
 //   scripts/devbackend start                       # demo data
-//   xvfb-run -a -s "-screen 0 1280x1000x24" build/bin/bench_screens [-v] [email password]
+//   xvfb-run -a -s "-screen 0 1280x1000x24" build/bin/bench_screens [-v] [--passes N] [email password]
 //
-// -v prints each request line. KAVRI_BENCH_BACKEND_URL points at another backend than the build's.
-// "Content shown": the screen's root item is visible, the navigator has finished its transition, and
-// nothing visible is still waiting (no Shimmer or Spinner, no loader or image still loading).
+// -v prints each request line. --passes N visits the whole table N times (default 1) and ends with
+// the growth of resident memory over the last pass. KAVRI_BENCH_BACKEND_URL points at another
+// backend than the build's. The navigator's transitions are off, so the figures are the screen's own.
+// "Ready": the screen's root item is visible and laid out with its content: no Shimmer or Spinner,
+// no loader still loading; pictures may still be on their way.
+// "Content shown": ready, and the pictures in place too (no image still loading).
+// After the table, the profile tab of a seller with 1,500 listings (an account the bench makes and
+// fills the first time) is timed the same way.
 
 #include "resident_memory.h"
 
@@ -38,6 +43,7 @@
 #include <QQmlEngine>
 #include <QPropertyAnimation>
 #include <QQmlComponent>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QTimer>
 
@@ -95,6 +101,7 @@ const QString neutralLocation = QStringLiteral("/terms");
 struct Options
 {
     bool verbose = false;
+    int passes = 1;
     QString email = QStringLiteral("david@kavri.local");
     QString password = QStringLiteral("david-demo-2026");
 };
@@ -132,10 +139,12 @@ QQuickItem *findVisible(QQuickItem *item, const QString &name)
     return nullptr;
 }
 
-// A visible placeholder, or a part whose content has not arrived yet.
-bool waiting(QQuickItem *item)
+// A visible placeholder, or a part whose content has not arrived yet; pictures only when `pictures`.
+bool waiting(QQuickItem *item, bool pictures = true)
 {
     if (!item->isVisible())
+        return false;
+    if (!pictures && (item->objectName() == QLatin1String("networkImage") || item->inherits("QQuickImageBase")))
         return false;
     // A QML file's type is named "<File>_QMLTYPE_<n>"; views built on these count too.
     for (const QMetaObject *type = item->metaObject(); type != nullptr; type = type->superClass()) {
@@ -147,13 +156,13 @@ bool waiting(QQuickItem *item)
     if ((item->inherits("QQuickLoader") || item->inherits("QQuickImageBase")) && item->property("status").toInt() == 2)
         return true;
     for (QQuickItem *child : item->childItems()) {
-        if (waiting(child))
+        if (waiting(child, pictures))
             return true;
     }
     return false;
 }
 
-bool contentShown(const char *objectName)
+bool contentShown(const char *objectName, bool pictures)
 {
     QQuickItem *content = window->contentItem();
     if (findVisible(content, QString::fromLatin1(objectName)) == nullptr)
@@ -161,7 +170,26 @@ bool contentShown(const char *objectName)
     QQuickItem *navigator = findVisible(content, QStringLiteral("rootNavigator"));
     if (navigator == nullptr || navigator->property("busy").toBool())
         return false;
-    return !waiting(content);
+    return !waiting(content, pictures);
+}
+
+// Pages are pushed and popped at once: the figures measure the screens, not the slide.
+void turnTransitionsOff()
+{
+    QQuickItem *navigator = findVisible(window->contentItem(), QStringLiteral("rootNavigator"));
+    if (navigator == nullptr) {
+        std::fprintf(stderr, "no navigator to turn the transitions off on\n");
+        ++failures;
+        return;
+    }
+    for (const char *name : {"pushEnter", "pushExit", "popEnter", "popExit", "replaceEnter", "replaceExit",
+                             "stylePushEnter", "stylePushExit", "stylePopEnter", "stylePopExit", "dialogEnter",
+                             "dialogStay", "dialogReveal", "dialogLeave"}) {
+        if (!QQmlProperty::write(navigator, QString::fromLatin1(name), QVariant::fromValue<QObject *>(nullptr))) {
+            std::fprintf(stderr, "navigator: %s not cleared\n", name);
+            ++failures;
+        }
+    }
 }
 
 QCoro::Task<void> settle(std::chrono::milliseconds time)
@@ -169,15 +197,26 @@ QCoro::Task<void> settle(std::chrono::milliseconds time)
     co_await QCoro::sleepFor(time);
 }
 
-// Milliseconds from now until the first frame swapped after the screen's content was complete.
-QCoro::Task<std::optional<double>> showAndTime(const QString &location, const char *objectName)
+struct Shown
+{
+    std::optional<double> readyMs;
+    std::optional<double> contentMs;
+};
+
+// Milliseconds from now until the first frame swapped after the screen was ready, and after its
+// content was complete with its pictures.
+QCoro::Task<Shown> showAndTime(const QString &location, const char *objectName)
 {
     QElapsedTimer clock;
+    std::atomic<bool> ready = false;
     std::atomic<bool> complete = false;
+    std::atomic<qint64> readyNs = -1;
     std::atomic<qint64> shownNs = -1;
     // Checked before each frame is drawn; the frame drawn after it holds the content.
     const QMetaObject::Connection check = QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
-        if (!complete && contentShown(objectName))
+        if (!ready && contentShown(objectName, false))
+            ready = true;
+        if (ready && !complete && contentShown(objectName, true))
             complete = true;
         window->update();
     });
@@ -185,6 +224,9 @@ QCoro::Task<std::optional<double>> showAndTime(const QString &location, const ch
         window, &QQuickWindow::frameSwapped, window,
         [&] {
             qint64 none = -1;
+            if (ready)
+                readyNs.compare_exchange_strong(none, clock.nsecsElapsed());
+            none = -1;
             if (complete)
                 shownNs.compare_exchange_strong(none, clock.nsecsElapsed());
         },
@@ -193,14 +235,22 @@ QCoro::Task<std::optional<double>> showAndTime(const QString &location, const ch
     kavri::router::appRouter().go(location);
     window->update();
     while (shownNs.load() < 0 && clock.elapsed() < 15000)
-        co_await settle(2ms);
+        co_await settle(1ms);
     QObject::disconnect(check);
     QObject::disconnect(swapped);
     // The render thread may still be inside the slot above; let it finish before the locals go.
     co_await settle(50ms);
-    if (shownNs.load() < 0)
-        co_return std::nullopt;
-    co_return shownNs.load() / 1e6;
+    Shown shown;
+    if (readyNs.load() >= 0)
+        shown.readyMs = readyNs.load() / 1e6;
+    if (shownNs.load() >= 0)
+        shown.contentMs = shownNs.load() / 1e6;
+    co_return shown;
+}
+
+QString figure(std::optional<double> ms)
+{
+    return ms ? QString::number(*ms, 'f', 1) : QStringLiteral("not shown");
 }
 
 QCoro::Task<void> measure(const Screen &screen, const char *visit, const Options &options)
@@ -211,16 +261,20 @@ QCoro::Task<void> measure(const Screen &screen, const char *visit, const Options
     picturesFetched = picturesCached = 0;
     pictureLines.clear();
 
-    const std::optional<double> ms = co_await showAndTime(QString::fromLatin1(screen.location), screen.objectName);
+    const Shown shown = co_await showAndTime(QString::fromLatin1(screen.location), screen.objectName);
     co_await counter->idle(500ms);
-    const QStringList sent = counter->take();
-    if (!ms) {
-        std::printf("%-24s %-6s %12s %9lld %9ld\n", screen.name, visit, "not shown", qlonglong(sent.size()),
-                    residentKb());
-        ++failures;
-    } else {
-        std::printf("%-24s %-6s %12.1f %9lld %9ld\n", screen.name, visit, *ms, qlonglong(sent.size()), residentKb());
+    const QList<kavri::test::SentRequest> requests = counter->takeRequests();
+    QStringList sent;
+    qint64 slowest = 0;
+    for (const kavri::test::SentRequest &request : requests) {
+        sent << counter->line(request);
+        slowest = std::max(slowest, request.durationMs);
     }
+    if (!shown.contentMs)
+        ++failures;
+    std::printf("%-32s %-6s %9s %11s %11s %9lld %9ld\n", screen.name, visit, qPrintable(figure(shown.readyMs)),
+                qPrintable(figure(shown.contentMs)), requests.isEmpty() ? "-" : qPrintable(QString::number(slowest)),
+                qlonglong(requests.size()), residentKb());
     if (picturesFetched + picturesCached > 0)
         std::printf("%-24s %-6s pictures: %d over the network, %d from the disk cache\n", "", visit, picturesFetched,
                     picturesCached);
@@ -404,7 +458,7 @@ QCoro::Task<void> postFormThumbnails(QList<kavri::platform::PickedFile> photos)
 {
     auto &form = kavri::app::rootContainer().read(kavri::listings::postListingProvider.notifier);
     form.reset();
-    if (!co_await showAndTime(QStringLiteral("/create/product"), "postListingScreen")) {
+    if (!(co_await showAndTime(QStringLiteral("/create/product"), "postListingScreen")).contentMs) {
         std::fprintf(stderr, "post form: not shown\n");
         ++failures;
         co_return;
@@ -452,6 +506,54 @@ QCoro::Task<void> postFormThumbnails(QList<kavri::platform::PickedFile> photos)
     co_await settle(200ms);
 }
 
+// An account of the bench's own with `wanted` listings, made and filled the first time; signed in
+// when this returns true.
+QCoro::Task<bool> signInAsLister(int wanted)
+{
+    const QString email = QStringLiteral("bench-lister@kavri.local");
+    const QString password = QStringLiteral("bench-lister-2026");
+    auto &auth = kavri::app::rootContainer().read(kavri::authProvider.notifier);
+    kavri::router::appRouter().go(neutralLocation);
+    auto &client = kavri::backend::BackendClient::instance();
+    if (client.currentSession())
+        co_await auth.signOut();
+    if (!co_await auth.signInWithPassword(email, password) && !co_await auth.signUpWithPassword(email, password))
+        co_return false;
+    const auto session = client.currentSession();
+    if (!session)
+        co_return false;
+    const QString sellerId = session->user().id();
+    try {
+        kavri::backend::QueryBuilder count = client.from(QStringLiteral("products"));
+        count.select(QStringLiteral("id")).eq(QStringLiteral("seller_id"), sellerId);
+        qint64 have = co_await count.count();
+        while (have < wanted) {
+            kavri::backend::Json rows = kavri::backend::Json::array();
+            for (int i = 0; i < 250 && have + i < wanted; ++i) {
+                const qint64 n = have + i + 1;
+                rows.push_back({{"seller_id", sellerId.toStdString()},
+                                {"title", QStringLiteral("Bench listing %1").arg(n).toStdString()},
+                                {"description", "A listing the screen benchmark made."},
+                                {"price", 1000 + n},
+                                {"currency", "UGX"},
+                                {"condition", "Used"},
+                                {"location", "Kampala"},
+                                {"status", "approved"}});
+            }
+            kavri::backend::QueryBuilder insert = client.from(QStringLiteral("products"));
+            insert.insert(rows);
+            co_await insert.execute();
+            have += qint64(rows.size());
+        }
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "could not fill the lister's listings: %s\n", error.what());
+        co_return false;
+    }
+    co_await counter->idle(500ms);
+    counter->take();
+    co_return true;
+}
+
 QCoro::Task<void> run(Options options)
 {
     while (window->engineView()->rootItem()->findChild<QQuickItem *>(QStringLiteral("kavriApp")) == nullptr)
@@ -462,19 +564,50 @@ QCoro::Task<void> run(Options options)
     co_await counter->idle(500ms);
     counter->take();
     countPictures();
+    turnTransitionsOff();
     QTemporaryDir photoFolder;
     const QList<kavri::platform::PickedFile> photos = twelveMegapixelPhotos(photoFolder.path());
 
     // The search tab opens on the results of the query kept from before.
     kavri::app::rootContainer().read(kavri::search::searchQueryProvider.notifier).setState(QStringLiteral("phone"));
-    std::printf("%-24s %-6s %12s %9s %9s\n", "screen", "visit", "content ms", "requests", "RSS kB");
-    for (const Screen &screen : screens) {
-        co_await ensureSession(screen.session, options);
-        co_await measure(screen, "first", options);
-        co_await measure(screen, "again", options);
+    std::printf("%-32s %-6s %9s %11s %11s %9s %9s\n", "screen", "visit", "ready ms", "content ms", "slowest ms",
+                "requests", "RSS kB");
+    QList<long> afterPass;
+    for (int pass = 1; pass <= options.passes; ++pass) {
+        if (options.passes > 1)
+            std::printf("pass %d\n", pass);
+        for (const Screen &screen : screens) {
+            co_await ensureSession(screen.session, options);
+            co_await measure(screen, "first", options);
+            co_await measure(screen, "again", options);
+        }
+        kavri::router::appRouter().go(neutralLocation);
+        co_await counter->idle(500ms);
+        counter->take();
+        afterPass << residentKb();
+        std::printf("RSS after pass %d: %ld kB\n", pass, afterPass.last());
+        std::fflush(stdout);
     }
+
+    constexpr int listerListings = 1500;
+    if (co_await signInAsLister(listerListings)) {
+        const Screen lister{"profile tab, 1,500 own listings", "/profile", Session::signedIn, "profileGrid"};
+        co_await measure(lister, "first", options);
+        co_await measure(lister, "again", options);
+        kavri::router::appRouter().go(neutralLocation);
+        co_await kavri::app::rootContainer().read(kavri::authProvider.notifier).signOut();
+    } else {
+        std::fprintf(stderr, "could not sign in as the bench's lister\n");
+        ++failures;
+    }
+    co_await ensureSession(Session::signedIn, options);
+
     co_await flickProductGrid();
     co_await postFormThumbnails(photos);
+    if (afterPass.size() >= 2) {
+        const int last = int(afterPass.size());
+        std::printf("memory growth pass %d to %d: %ld kB\n", last - 1, last, afterPass.at(last - 1) - afterPass.at(last - 2));
+    }
     QCoreApplication::exit(failures == 0 ? 0 : 1);
 }
 
@@ -487,11 +620,16 @@ int main(int argc, char **argv)
     Options options;
     QStringList arguments = QApplication::arguments().mid(1);
     options.verbose = arguments.removeAll(QStringLiteral("-v")) > 0;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--passes")); at >= 0 && at + 1 < arguments.size()) {
+        options.passes = std::max(1, arguments.at(at + 1).toInt());
+        arguments.remove(at, 2);
+    }
     options.email = arguments.value(0, options.email);
     options.password = arguments.value(1, options.password);
 
     kavri::host::AppDelegate delegate;
-    kavri::host::MainWindow mainWindow;
+    // App as this program links it, not a second copy.
+    kavri::host::MainWindow mainWindow(QStringLiteral("App"));
     window = &mainWindow;
     mainWindow.resize(440, 900);
 
@@ -512,7 +650,7 @@ int main(int argc, char **argv)
     });
     QObject::connect(mainWindow.engineView(), &kavri::engine::EngineView::started, &mainWindow,
                      [options] { run(options); });
-    QTimer::singleShot(120000, [] {
+    QTimer::singleShot(120000 * options.passes + 120000, [] {
         std::fprintf(stderr, "bench_screens timed out\n");
         QCoreApplication::exit(1);
     });

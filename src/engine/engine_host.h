@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine_export.h"
 #include "plugin_registry.h"
 
 class QQmlEngine;
@@ -10,7 +11,7 @@ namespace kavri::engine {
 
 // What the engine offers the library it runs: the QML engine, the item to put the view tree in,
 // the window around it and the plugin channels.
-class EngineHost
+class KAVRI_ENGINE_EXPORT EngineHost
 {
 public:
     virtual ~EngineHost() = default;

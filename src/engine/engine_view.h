@@ -21,7 +21,7 @@ class KAVRI_ENGINE_EXPORT EngineView : public QObject, public EngineHost
 public:
     // `library` is a file name or path without the platform's prefix and suffix; a relative name is
     // looked up beside the program.
-    explicit EngineView(QString library = QStringLiteral("App"), PluginRegistry *registry = nullptr,
+    explicit EngineView(QString library = QStringLiteral("Kavri"), PluginRegistry *registry = nullptr,
                         QObject *parent = nullptr);
     ~EngineView() override;
 

@@ -14,7 +14,7 @@ class MainWindow : public QQuickWindow
     Q_OBJECT
 public:
     // `appLibrary` names the library the engine runs (tests point it elsewhere).
-    explicit MainWindow(QString appLibrary = QStringLiteral("App"));
+    explicit MainWindow(QString appLibrary = QStringLiteral("Kavri"));
     ~MainWindow() override;
 
     kavri::engine::EngineView *engineView() const { return m_view.get(); }

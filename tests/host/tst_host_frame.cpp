@@ -136,6 +136,24 @@ private slots:
         const QString dynamic = QString::fromUtf8(readelf.readAllStandardOutput());
         QVERIFY2(dynamic.contains("libKavriEngine.so"), qPrintable(dynamic));
         QVERIFY2(!dynamic.contains("libApp.so"), qPrintable(dynamic));
+        QVERIFY2(!dynamic.contains("libKavri.so"), qPrintable(dynamic));
+    }
+
+    // The copy the program loads binds nothing of its own by name at load time.
+    void programsLibraryExportsNothingButItsEntryPoint()
+    {
+        QProcess nm;
+        nm.start("nm", {"-D", "--defined-only", binDir() + "/libKavri.so"});
+        QVERIFY(nm.waitForFinished(10000));
+        QCOMPARE(nm.exitCode(), 0);
+        QStringList names;
+        for (const QString &line : QString::fromUtf8(nm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+            const QStringList fields = line.split(' ', Qt::SkipEmptyParts);
+            // Global symbols only (upper-case kinds); version nodes ("A") are no symbols of the code.
+            if (fields.size() == 3 && fields.at(1) != QLatin1String("A") && fields.at(1).at(0).isUpper())
+                names << fields.at(2);
+        }
+        QCOMPARE(names, QStringList{"kavri_app_main"});
     }
 
     void libraryExportsItsOneEntryPoint()

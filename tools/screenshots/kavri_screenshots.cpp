@@ -1191,7 +1191,8 @@ int main(int argc, char **argv)
     QDir().mkpath(options.folder);
 
     kavri::host::AppDelegate delegate;
-    kavri::host::MainWindow mainWindow;
+    // App as this program links it, not a second copy.
+    kavri::host::MainWindow mainWindow(QStringLiteral("App"));
     window = &mainWindow;
     // In place of the desktop keychain, before App's first message.
     auto *secrets = new kavri::host::SecureStoragePlugin(std::make_unique<NoKeychain>(), &mainWindow);

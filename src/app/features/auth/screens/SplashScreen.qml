@@ -27,6 +27,8 @@ Item {
         anchors.centerIn: parent
         opacity: 0
         scale: 0.65
+        // Nothing of it is drawn before the fade starts, so the first frame is the gradient alone.
+        visible: group.opacity > 0
 
         KavriLogo {
             id: logo

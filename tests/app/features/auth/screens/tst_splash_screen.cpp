@@ -92,13 +92,20 @@ private slots:
         clock.start();
         QQuickItem *root = f.view.load(QStringLiteral("features/auth/screens/SplashScreen.qml"));
         QVERIFY(root);
+        auto *group = root->findChild<QQuickItem *>(QStringLiteral("splashGroup"));
+        QVERIFY(group);
+        // Fully transparent (as in the first frame, which then shows the gradient alone) it is not
+        // built at all.
+        group->setOpacity(0.0);
+        QVERIFY(!group->isVisible());
+        group->setOpacity(0.01);
+        QVERIFY(group->isVisible());
         QCOMPARE(f.view.textOf(QStringLiteral("splashBrand")), QStringLiteral("KAVRI"));
         QCOMPARE(f.view.textOf(QStringLiteral("splashTagline")), QString::fromUtf8("Buy · Sell · Connect"));
-        QQuickItem *group = f.view.find(QStringLiteral("splashGroup"));
-        QVERIFY(group);
 
         // Faded in and at full size before the wait ends.
         QTRY_VERIFY(group->opacity() == 1.0 && group->scale() == 1.0);
+        QVERIFY(group->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(f.router.location(), QStringLiteral("/login"), 5000);
         QVERIFY2(clock.elapsed() >= 1950, qPrintable(QString::number(clock.elapsed())));
     }
