@@ -3,8 +3,11 @@ import Kavri
 
 // Text as written: never read as markup, so a name or title holding tags shows its tags and cannot
 // make the view fetch a picture. In the theme's font and text colour unless told otherwise.
+// Set explicitly at the start, so right-to-left layouts (which mirror an explicit alignment) start it
+// at the right whatever the language of the text itself.
 Text {
     textFormat: Text.PlainText
+    horizontalAlignment: Text.AlignLeft
     color: AppContext.theme.text
     font.family: AppContext.theme.fontFamily
 }

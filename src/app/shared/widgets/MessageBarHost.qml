@@ -41,6 +41,9 @@ Item {
             objectName: "messageBar"
 
             readonly property messageBar content: host.bars.current
+            // The layer sits outside the app column: it takes the language's direction here.
+            LayoutMirroring.enabled: AppContext.rightToLeft
+            LayoutMirroring.childrenInherit: true
 
             width: layer.width
             height: row.implicitHeight + 28
@@ -89,6 +92,7 @@ Item {
 
                     Text {
                         objectName: "messageBarText"
+                        horizontalAlignment: Text.AlignLeft
                         width: parent.width
                         text: bar.content.text
                         textFormat: Text.PlainText
@@ -99,6 +103,7 @@ Item {
                     }
                     Text {
                         objectName: "messageBarDetail"
+                        horizontalAlignment: Text.AlignLeft
                         visible: bar.content.detail.length > 0
                         width: parent.width
                         text: bar.content.detail

@@ -82,7 +82,8 @@ Page {
             radius: 0
         }
         Shimmer {
-            x: 16
+            anchors.left: parent.left
+            anchors.leftMargin: 16
             y: 236
             width: parent.width - 32
             height: 140

@@ -83,6 +83,7 @@ Page {
             }
             TextArea {
                 objectName: "field_" + labelled.key
+                horizontalAlignment: TextEdit.AlignLeft
                 width: labelled.width - (labelled.iconName.length > 0 ? 26 : 0)
                 height: labelled.lines > 1 ? 20 * labelled.lines + 12 : implicitHeight
                 leftPadding: 0
@@ -139,6 +140,7 @@ Page {
             }
             TextField {
                 objectName: "field_" + social.modelData.key
+                horizontalAlignment: TextInput.AlignLeft
                 width: parent.width
                 leftPadding: 0
                 topPadding: 4

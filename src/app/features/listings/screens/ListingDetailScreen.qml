@@ -154,7 +154,8 @@ Page {
         DiscButton {
             objectName: "skeletonBackButton"
             readonly property bool backControl: true
-            x: 12
+            anchors.left: parent.left
+            anchors.leftMargin: 12
             y: 12
             glyph: "arrow_back"
             onClicked: screenState.back()
@@ -269,23 +270,30 @@ Page {
                         width: parent.width
                         spacing: 4
 
-                        Icon { name: "location_on"; size: 14; color: AppContext.theme.mutedText }
-                        KavriText {
-                            objectName: "factsLocation"
-                            text: body.product.location ?? ""
-                            color: AppContext.theme.mutedText
-                            font.pixelSize: 12
-                        }
-                        Item { width: 8; height: 1 }
-                        Icon { name: "schedule"; size: 14; color: AppContext.theme.mutedText }
-                        KavriText {
-                            objectName: "factsAge"
-                            text: screenState.ageText
-                            color: AppContext.theme.mutedText
-                            font.pixelSize: 12
+                        // The spacer's width comes from its neighbours, not from its own x: in a
+                        // mirrored row x depends on the width, which would never settle.
+                        Row {
+                            id: factsStart
+                            spacing: 4
+
+                            Icon { name: "location_on"; size: 14; color: AppContext.theme.mutedText }
+                            KavriText {
+                                objectName: "factsLocation"
+                                text: body.product.location ?? ""
+                                color: AppContext.theme.mutedText
+                                font.pixelSize: 12
+                            }
+                            Item { width: 8; height: 1 }
+                            Icon { name: "schedule"; size: 14; color: AppContext.theme.mutedText }
+                            KavriText {
+                                objectName: "factsAge"
+                                text: screenState.ageText
+                                color: AppContext.theme.mutedText
+                                font.pixelSize: 12
+                            }
                         }
                         Item {
-                            width: Math.max(8, parent.width - x - viewsRow.width)
+                            width: Math.max(8, parent.width - factsStart.width - viewsRow.width - 8)
                             height: 1
                         }
                         Row {
@@ -449,7 +457,8 @@ Page {
             DiscButton {
                 objectName: "backButton"
                 readonly property bool backControl: true
-                x: 12
+                anchors.left: parent.left
+                anchors.leftMargin: 12
                 y: 12
                 glyph: "arrow_back"
                 onClicked: screenState.back()

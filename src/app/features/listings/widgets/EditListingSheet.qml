@@ -78,6 +78,7 @@ ModalSheet {
             TextArea {
                 id: descriptionArea
                 objectName: "editDescriptionField"
+                horizontalAlignment: TextEdit.AlignLeft
                 width: parent.width
                 // Three lines, then it scrolls.
                 height: Math.min(implicitHeight, 3 * 20 + 28)
