@@ -62,6 +62,7 @@ ModalSheet {
             }
             TextArea {
                 id: descriptionArea
+                horizontalAlignment: TextEdit.AlignLeft
                 readonly property string key: "description"
                 objectName: "edit_description"
                 width: parent.width

@@ -384,6 +384,7 @@ Page {
 
                                 Row {
                                     id: contactLabel
+                                    anchors.left: parent.left
                                     spacing: 8
 
                                     Icon {

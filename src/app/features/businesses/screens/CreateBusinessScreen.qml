@@ -66,6 +66,7 @@ Page {
         spacing: 4
 
         KavriText {
+            width: labelled.width
             text: labelled.label
             color: AppContext.theme.mutedText
             font.pixelSize: 12
