@@ -63,7 +63,7 @@ private:
         for (auto &override : extra)
             all.push_back(std::move(override));
         // The interface language does not follow the machine's: English, or the language that
-        // KAVRI_TEST_LANGUAGE names (the suite runs in Arabic too). A test's own choice comes first.
+        // KAVRI_TEST_LANGUAGE names. A test's own choice comes first.
         const QString language = qEnvironmentVariable("KAVRI_TEST_LANGUAGE", QStringLiteral("en"));
         all.push_back(i18n::deviceLanguagesProvider.overrideWithValue(QStringList{language}));
         return all;
