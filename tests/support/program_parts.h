@@ -5,6 +5,7 @@
 // installed (see app_fixture.h and local_app_fixture.h).
 
 #include "core/backend/backend_client.h"
+#include "core/i18n/locale_provider.h"
 #include "core/platform/preferences_store.h"
 #include "core/providers/auth_providers.h"
 #include "core/providers/platform_providers.h"
@@ -61,6 +62,10 @@ private:
         all.push_back(shareSheetProvider.overrideWithValue(std::make_shared<platform::ShareSheet>(&registry)));
         for (auto &override : extra)
             all.push_back(std::move(override));
+        // The interface language does not follow the machine's: English, or the language that
+        // KAVRI_TEST_LANGUAGE names. A test's own choice comes first.
+        const QString language = qEnvironmentVariable("KAVRI_TEST_LANGUAGE", QStringLiteral("en"));
+        all.push_back(i18n::deviceLanguagesProvider.overrideWithValue(QStringList{language}));
         return all;
     }
 };

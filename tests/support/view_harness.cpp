@@ -1,5 +1,7 @@
 #include "view_harness.h"
 
+#include "core/ui/app_context.h"
+
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -77,6 +79,31 @@ void ViewHarness::setContextProperty(const QString &name, QObject *value)
     d->engine->rootContext()->setContextProperty(name, value);
 }
 
+// Views are loaded into an item that lays out in the interface language's direction, as the
+// program's app column does (right to left in Arabic).
+static QQuickItem *directionRoot(QQmlEngine *engine, QQuickWindow *window)
+{
+    if (kavri::ui::AppContext::installed(engine) == nullptr)
+        return window->contentItem();
+    if (auto *existing = window->contentItem()->findChild<QQuickItem *>(QStringLiteral("harnessDirection")))
+        return existing;
+    QQmlComponent component(engine);
+    component.setData("import QtQuick\nimport Kavri\n"
+                      "Item { objectName: \"harnessDirection\"\n"
+                      "  LayoutMirroring.enabled: AppContext.rightToLeft\n"
+                      "  LayoutMirroring.childrenInherit: true }\n",
+                      QUrl(QStringLiteral("qrc:/qt/qml/Kavri/HarnessDirection.qml")));
+    auto *item = qobject_cast<QQuickItem *>(component.create(engine->rootContext()));
+    if (item == nullptr)
+        return window->contentItem();
+    item->setParent(window->contentItem());
+    item->setParentItem(window->contentItem());
+    item->setSize(window->size());
+    QObject::connect(window, &QQuickWindow::widthChanged, item, [item, window] { item->setWidth(window->width()); });
+    QObject::connect(window, &QQuickWindow::heightChanged, item, [item, window] { item->setHeight(window->height()); });
+    return item;
+}
+
 static QQuickItem *finishLoad(QQmlComponent &component, QQmlEngine *engine, QQuickWindow *window,
                               const QVariantMap &initialProperties)
 {
@@ -91,7 +118,7 @@ static QQuickItem *finishLoad(QQmlComponent &component, QQmlEngine *engine, QQui
         delete object;
         return nullptr;
     }
-    item->setParentItem(window->contentItem());
+    item->setParentItem(directionRoot(engine, window));
     item->setSize(window->size());
     QObject::connect(window, &QQuickWindow::widthChanged, item, [item, window] { item->setWidth(window->width()); });
     QObject::connect(window, &QQuickWindow::heightChanged, item, [item, window] { item->setHeight(window->height()); });

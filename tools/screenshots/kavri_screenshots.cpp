@@ -29,6 +29,7 @@
 #include "main_window.h"
 #include "core/ui/app_context.h"
 #include "core/ui/message_bars.h"
+#include "core/ui/modals.h"
 #include "features/properties/providers/property_providers.h"
 #include "shared/widgets/business_edit_sheet.h"
 #include "core/providers/shared_preferences_provider.h"
@@ -985,6 +986,109 @@ QCoro::Task<void> accountScenes(const QString &folder, const QString &email, con
     co_await settle(300ms);
 }
 
+// The page on top of the root navigator.
+QQuickItem *topPage()
+{
+    auto *navigator = window->engineView()->rootItem()->findChild<QQuickItem *>(QStringLiteral("rootNavigator"));
+    return navigator ? navigator->property("currentItem").value<QQuickItem *>() : nullptr;
+}
+
+// A sheet shown over `page` until a scene closes it.
+void showSheet(QQuickItem *page, const QString &view, const QVariantMap &properties)
+{
+    kavri::ui::openModal(page, QUrl(QStringLiteral("qrc:/qt/qml/Kavri/") + view), properties);
+}
+
+// Every screen that has a route, in Arabic ("<screen>-arabic"), with the demo data; then the date
+// and time pickers in French and Arabic. The interface is English again afterwards.
+QCoro::Task<void> arabicScenes(const QString &folder)
+{
+    auto &container = kavri::app::rootContainer();
+    auto &router = kavri::router::appRouter();
+    auto &language = container.read(kavri::i18n::localeProvider.notifier);
+    co_await language.set(QStringLiteral("ar"));
+    struct Scene
+    {
+        const char *name;
+        QString location;
+        bool tab;
+        QVariant extra;
+    };
+    const QVariant chatWith = QVariantMap{{QStringLiteral("otherUserId"), QStringLiteral("00000000-0000-4000-8000-000000000002")},
+                                          {QStringLiteral("otherUserName"), QStringLiteral("Amina Nakato")}};
+    const QList<Scene> scenes{
+        {"home", QStringLiteral("/home"), true, {}},
+        {"search", QStringLiteral("/search"), true, {}},
+        {"create-hub", QStringLiteral("/create"), true, {}},
+        {"messages", QStringLiteral("/messages"), true, {}},
+        {"profile", QStringLiteral("/profile"), true, {}},
+        {"listing", QStringLiteral("/product/") + kDemoPhone, false, {}},
+        {"post-listing", QStringLiteral("/create/product"), false, {}},
+        {"service", QStringLiteral("/service/b0000000-0000-4000-8000-000000000006"), false, {}},
+        {"create-service", QStringLiteral("/create/service"), false, {}},
+        {"properties", QStringLiteral("/properties"), false, {}},
+        {"property", QStringLiteral("/property/c0000000-0000-4000-8000-000000000001"), false, {}},
+        {"create-property", QStringLiteral("/create/property"), false, {}},
+        {"businesses", QStringLiteral("/businesses"), false, {}},
+        {"business", QStringLiteral("/business/d0000000-0000-4000-8000-000000000001"), false, {}},
+        {"create-business", QStringLiteral("/create/business"), false, {}},
+        {"create-shop", QStringLiteral("/create/shop"), false, {}},
+        {"intelligence", QStringLiteral("/admin/intelligence"), false, {}},
+        {"terms", QStringLiteral("/terms"), false, {}},
+        {"privacy", QStringLiteral("/privacy"), false, {}},
+        {"chat", QStringLiteral("/chat/e0000000-0000-4000-8000-000000000001"), false, chatWith},
+        {"my-businesses", QStringLiteral("/my-businesses"), false, {}},
+        {"seller", QStringLiteral("/seller/00000000-0000-4000-8000-000000000002"), false, {}},
+        {"verify", QStringLiteral("/verify"), false, {}},
+        {"orders", QStringLiteral("/orders"), false, {}},
+        {"bookings", QStringLiteral("/bookings"), false, {}},
+        {"ads", QStringLiteral("/ads"), false, {}},
+        {"create-ad", QStringLiteral("/create/ad"), false, {}},
+        {"notifications", QStringLiteral("/notifications"), false, {}},
+        {"settings", QStringLiteral("/settings"), false, {}},
+        {"analytics", QStringLiteral("/analytics"), false, {}},
+        {"admin", QStringLiteral("/admin"), false, {}},
+    };
+    for (const Scene &scene : scenes) {
+        router.go(QStringLiteral("/home"));
+        if (scene.tab) {
+            router.go(scene.location);
+        } else {
+            co_await settle(200ms);
+            router.push(scene.location, scene.extra);
+        }
+        co_await settle(1300ms);
+        shoot(folder, QString::fromLatin1(scene.name) + QStringLiteral("-arabic"));
+    }
+
+    // The pickers over the settings page, in French and in Arabic.
+    router.go(QStringLiteral("/home"));
+    router.push(QStringLiteral("/settings"));
+    co_await settle(900ms);
+    for (const char *code : {"fr", "ar"}) {
+        co_await language.set(QString::fromLatin1(code));
+        const QString suffix = QString::fromLatin1(code) == QLatin1String("fr") ? QStringLiteral("-french") : QStringLiteral("-arabic");
+        QQuickItem *page = topPage();
+        if (page == nullptr)
+            break;
+        showSheet(page, QStringLiteral("features/ads/screens/AdDateSheet.qml"),
+                  {{QStringLiteral("selectedDate"), QStringLiteral("2026-12-18")}});
+        co_await settle(900ms);
+        shoot(folder, QStringLiteral("date-picker") + suffix);
+        closeModal(page, "adDateSheet");
+        co_await settle(400ms);
+        showSheet(page, QStringLiteral("features/businesses/widgets/TimePickerSheet.qml"),
+                  {{QStringLiteral("time"), QStringLiteral("09:30")}});
+        co_await settle(900ms);
+        shoot(folder, QStringLiteral("time-picker") + suffix);
+        closeModal(page, "timePickerSheet");
+        co_await settle(400ms);
+    }
+    co_await language.set(QStringLiteral("en"));
+    router.go(QStringLiteral("/home"));
+    co_await settle(300ms);
+}
+
 // The settings page of the signed-in user in light, dark and Arabic; then as a visitor.
 QCoro::Task<void> settingsScenes(const QString &folder)
 {
@@ -1161,6 +1265,7 @@ QCoro::Task<void> run(Options options)
     router.go(QStringLiteral("/admin/intelligence"));
     co_await settle(1000ms);
     shoot(folder, QStringLiteral("intelligence-admins-only"));
+    co_await arabicScenes(folder);
     co_await profileScenes(folder);
     co_await sellerScenes(folder);
     co_await accountScenes(folder, options.email, options.password);

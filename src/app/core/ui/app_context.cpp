@@ -19,7 +19,12 @@ AppContext::AppContext(state::ProviderContainer &container, router::AppRouter &r
     , m_systemDark(&AppContext::desktopPrefersDark)
 {
     m_themeMode = m_container.listen(themeModeProvider, [this] { updateAppearance(); });
-    m_locale = m_container.listen(i18n::localeProvider, [this] { Q_EMIT localeChanged(); });
+    // Qt's own texts change with the language before the views read them again.
+    m_qtTranslations.load(languageCode());
+    m_locale = m_container.listen(i18n::localeProvider, [this] {
+        m_qtTranslations.load(languageCode());
+        Q_EMIT localeChanged();
+    });
     m_themeAnimation.setDuration(200);
     m_themeAnimation.setStartValue(0.0);
     m_themeAnimation.setEndValue(1.0);
@@ -50,6 +55,11 @@ AppContext *AppContext::of(const QObject *object)
     return engine->property(kEngineProperty).value<AppContext *>();
 }
 
+AppContext *AppContext::installed(QQmlEngine *engine)
+{
+    return engine != nullptr ? engine->property(kEngineProperty).value<AppContext *>() : nullptr;
+}
+
 AppContext *AppContext::create(QQmlEngine *engine, QJSEngine *)
 {
     auto *context = engine->property(kEngineProperty).value<AppContext *>();
@@ -61,6 +71,11 @@ AppContext *AppContext::create(QQmlEngine *engine, QJSEngine *)
 i18n::Translator AppContext::translator() const
 {
     return m_container.read(i18n::translateProvider);
+}
+
+QString AppContext::languageCode() const
+{
+    return m_container.read(i18n::localeProvider);
 }
 
 QLocale AppContext::locale() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/i18n/locale_provider.h"
+#include "core/i18n/standard_texts.h"
 #include "core/router/app_router.h"
 #include "core/state/state.h"
 #include "core/theme/app_theme.h"
@@ -34,6 +35,9 @@ class AppContext : public QObject
     Q_PROPERTY(kavri::i18n::Translator translator READ translator NOTIFY localeChanged)
     Q_PROPERTY(QLocale locale READ locale NOTIFY localeChanged)
     Q_PROPERTY(bool rightToLeft READ rightToLeft NOTIFY localeChanged)
+    Q_PROPERTY(QString languageCode READ languageCode NOTIFY localeChanged)
+    // The standard controls' texts in the interface language (ok, cancel, close).
+    Q_PROPERTY(kavri::i18n::StandardTexts standardTexts READ standardTexts NOTIFY localeChanged)
 public:
     AppContext(state::ProviderContainer &container, router::AppRouter &router, QObject *parent = nullptr);
     ~AppContext() override;
@@ -42,6 +46,8 @@ public:
     static void install(QQmlEngine *engine, AppContext *context);
     // The context of the engine that created the object; nullptr outside a view tree.
     static AppContext *of(const QObject *object);
+    // The context installed on `engine`; nullptr when none is.
+    static AppContext *installed(QQmlEngine *engine);
     static AppContext *create(QQmlEngine *engine, QJSEngine *);
 
     state::ProviderContainer &container() const { return m_container; }
@@ -53,6 +59,8 @@ public:
     i18n::Translator translator() const;
     QLocale locale() const;
     bool rightToLeft() const { return locale().textDirection() == Qt::RightToLeft; }
+    QString languageCode() const;
+    i18n::StandardTexts standardTexts() const { return m_qtTranslations.texts(); }
 
     // Whether the desktop is set to a dark appearance; "system" follows it. Tests replace it.
     void setSystemDarkSource(std::function<bool()> source);
@@ -80,6 +88,7 @@ private:
     bool m_animate = true;
     state::ProviderSubscription m_themeMode;
     state::ProviderSubscription m_locale;
+    i18n::QtTranslations m_qtTranslations;
 };
 
 } // namespace kavri::ui

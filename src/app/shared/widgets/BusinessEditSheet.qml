@@ -75,6 +75,7 @@ ModalSheet {
             }
             TextArea {
                 id: descriptionArea
+                horizontalAlignment: TextEdit.AlignLeft
                 readonly property string key: "description"
                 property bool taken: false
                 readonly property string value: sheet.editor.fields[descriptionArea.key] ?? ""

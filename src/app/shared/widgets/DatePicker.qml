@@ -15,15 +15,17 @@ Item {
     property string selectedDate: ""
     property string firstDate: ""
     property string lastDate: ""
-    property string acceptText: "OK"
-    property string cancelText: "Cancel"
+    // The standard texts of the interface language unless the host gives its own.
+    property string acceptText: AppContext.standardTexts.ok
+    property string cancelText: AppContext.standardTexts.cancel
+    // Month and day names, the first day of the week and the digits follow the interface language.
+    readonly property string language: AppContext.languageCode
 
     // The day chosen so far and the month shown (1..12).
     property string current: PickerLogic.clampDay(picker.selectedDate, picker.firstDate, picker.lastDate)
     property int shownYear: PickerLogic.yearOf(picker.current)
     property int shownMonth: PickerLogic.monthOf(picker.current)
     readonly property string today: PickerLogic.today()
-    readonly property bool mirrored: picker.LayoutMirroring.enabled
 
     signal accepted(string date)
     signal cancelled()
@@ -53,7 +55,7 @@ Item {
                 objectName: "previousMonth"
                 enabled: PickerLogic.hasMonthBefore(picker.shownYear, picker.shownMonth, picker.firstDate)
                 contentItem: Icon {
-                    name: picker.mirrored ? "chevron_right" : "chevron_left"
+                    name: "chevron_left"
                     color: AppContext.theme.text
                     opacity: parent.enabled ? 1 : 0.3
                 }
@@ -64,7 +66,7 @@ Item {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 textFormat: Text.PlainText
-                text: PickerLogic.monthTitle(picker.shownYear, picker.shownMonth)
+                text: PickerLogic.monthTitle(picker.shownYear, picker.shownMonth, picker.language)
                 color: AppContext.theme.text
                 font.family: AppContext.theme.fontFamily
                 font.pixelSize: 16
@@ -74,7 +76,7 @@ Item {
                 objectName: "nextMonth"
                 enabled: PickerLogic.hasMonthAfter(picker.shownYear, picker.shownMonth, picker.lastDate)
                 contentItem: Icon {
-                    name: picker.mirrored ? "chevron_left" : "chevron_right"
+                    name: "chevron_right"
                     color: AppContext.theme.text
                     opacity: parent.enabled ? 1 : 0.3
                 }
@@ -90,10 +92,11 @@ Item {
             readonly property real cellWidth: width / 7
 
             Repeater {
-                model: PickerLogic.weekdayNames()
+                model: PickerLogic.weekdayNames(picker.language)
 
                 Text {
                     required property string modelData
+                    objectName: "weekday"
                     width: grid.cellWidth
                     text: modelData
                     textFormat: Text.PlainText
@@ -104,7 +107,7 @@ Item {
                 }
             }
             Repeater {
-                model: PickerLogic.monthDays(picker.shownYear, picker.shownMonth)
+                model: PickerLogic.monthDays(picker.shownYear, picker.shownMonth, picker.language)
 
                 Item {
                     id: cell
@@ -129,8 +132,9 @@ Item {
                         border.color: AppContext.theme.primary
 
                         Text {
+                            objectName: "dayNumber"
                             anchors.centerIn: parent
-                            text: Number(cell.iso.slice(8))
+                            text: PickerLogic.numberText(Number(cell.iso.slice(8)), 0, picker.language)
                             textFormat: Text.PlainText
                             color: cell.chosen ? AppContext.theme.onPrimary : AppContext.theme.text
                             opacity: cell.allowed ? 1 : 0.3

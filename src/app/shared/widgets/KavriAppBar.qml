@@ -57,6 +57,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         text: bar.title
         textFormat: Text.PlainText
+        horizontalAlignment: Text.AlignLeft
         elide: Text.ElideRight
         font.family: AppContext.theme.fontFamily
         font.pixelSize: 18

@@ -5,6 +5,8 @@ import Kavri
 // make the view fetch a picture. In the theme's font and text colour unless told otherwise.
 // Another user's text goes in `userText` instead of `text`: a very long one shows its first part
 // (see UserText), so laying it out never holds the program up.
+// Set explicitly at the start, so right-to-left layouts (which mirror an explicit alignment) start it
+// at the right whatever the language of the text itself.
 Text {
     id: label
 
@@ -12,6 +14,7 @@ Text {
 
     text: UserText.shown(label.userText)
     textFormat: Text.PlainText
+    horizontalAlignment: Text.AlignLeft
     color: AppContext.theme.text
     font.family: AppContext.theme.fontFamily
 }

@@ -17,12 +17,14 @@ TextField {
     property real endPadding: 16
     readonly property real startPadding: field.iconName.length > 0 ? 48 : 16
     // Paddings and the icon do not follow the layout's mirroring by themselves.
-    readonly property bool rightToLeft: AppContext.rightToLeft
+    readonly property bool rightToLeft: field.LayoutMirroring.enabled
 
     leftPadding: field.rightToLeft ? field.endPadding : field.startPadding
     rightPadding: field.rightToLeft ? field.startPadding : field.endPadding
     topPadding: field.label.length > 0 ? 22 : 14
     bottomPadding: field.label.length > 0 ? 6 : 14
+    // At the start of the field in either direction (an explicit alignment is mirrored right to left).
+    horizontalAlignment: TextInput.AlignLeft
     font.family: AppContext.theme.fontFamily
     font.pixelSize: 15
     color: AppContext.theme.text

@@ -58,6 +58,9 @@ Item {
     Rectangle {
         id: bar
         objectName: "messageBar"
+        // The bar can sit outside the app column: it takes the language's direction here.
+        LayoutMirroring.enabled: AppContext.rightToLeft
+        LayoutMirroring.childrenInherit: true
 
         readonly property messageBar content: host.bars.current
 
@@ -110,6 +113,7 @@ Item {
 
                 Text {
                     objectName: "messageBarText"
+                    horizontalAlignment: Text.AlignLeft
                     width: parent.width
                     text: bar.content.text
                     textFormat: Text.PlainText
@@ -120,6 +124,7 @@ Item {
                 }
                 Text {
                     objectName: "messageBarDetail"
+                    horizontalAlignment: Text.AlignLeft
                     visible: bar.content.detail.length > 0
                     width: parent.width
                     text: bar.content.detail

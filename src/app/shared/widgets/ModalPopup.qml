@@ -35,6 +35,13 @@ Popup {
     font.family: AppContext.theme.fontFamily
     font.capitalization: Font.MixedCase
 
+    // The popup lives in the window's overlay, outside the app column: it takes the language's
+    // direction here so its rows lay out as the page's do.
+    contentItem: Item {
+        LayoutMirroring.enabled: AppContext.rightToLeft
+        LayoutMirroring.childrenInherit: true
+    }
+
     background: Rectangle {
         objectName: "modalScrim"
         color: AppContext.theme.scrim

@@ -14,8 +14,9 @@ Item {
 
     property string time: ""
     property int minuteStep: 5
-    property string acceptText: "OK"
-    property string cancelText: "Cancel"
+    // The standard texts of the interface language unless the host gives its own.
+    property string acceptText: AppContext.standardTexts.ok
+    property string cancelText: AppContext.standardTexts.cancel
 
     readonly property var minutes: PickerLogic.minuteChoices(picker.minuteStep)
     readonly property string current: PickerLogic.timeText(hours.currentIndex,
@@ -54,7 +55,7 @@ Item {
             Text {
                 required property var modelData
                 required property int index
-                text: String(modelData).padStart(2, "0")
+                text: PickerLogic.numberText(Number(modelData), 2, AppContext.languageCode)
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter

@@ -62,16 +62,41 @@ bool hasMonthAfter(int year, int month, QDate last)
     return !last.isValid() || start.addDays(start.daysInMonth() - 1) < last;
 }
 
-QList<QDate> monthDays(int year, int month)
+QList<QDate> monthDays(int year, int month, Qt::DayOfWeek firstDay)
 {
     const QDate first(year, month, 1);
     if (!first.isValid())
         return {};
-    const QDate start = first.addDays(1 - first.dayOfWeek());
+    const QDate start = first.addDays(-((first.dayOfWeek() - firstDay + 7) % 7));
     QList<QDate> days;
     for (int i = 0; i < 42; ++i)
         days.append(start.addDays(i));
     return days;
+}
+
+QString monthTitle(int year, int month, const QLocale &locale)
+{
+    return locale.standaloneMonthName(month) + QLatin1Char(' ') + numberText(year, 0, locale);
+}
+
+QStringList weekdayNames(const QLocale &locale)
+{
+    QStringList out;
+    const int first = locale.firstDayOfWeek();
+    for (int i = 0; i < 7; ++i)
+        out.append(locale.standaloneDayName((first - 1 + i) % 7 + 1, QLocale::ShortFormat));
+    return out;
+}
+
+QString numberText(int value, int width, const QLocale &locale)
+{
+    QLocale plain = locale;
+    plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString text = plain.toString(value);
+    const QString zero = plain.zeroDigit();
+    for (qsizetype digits = text.size() / std::max<qsizetype>(zero.size(), 1); digits < width; ++digits)
+        text.prepend(zero);
+    return text;
 }
 
 QList<int> minuteChoices(int step)
@@ -188,26 +213,27 @@ bool PickerLogic::hasMonthAfter(int year, int month, const QString &last) const
     return pick::hasMonthAfter(year, month, dayFrom(last));
 }
 
-QString PickerLogic::monthTitle(int year, int month) const
+QString PickerLogic::monthTitle(int year, int month, const QString &code) const
 {
-    return QLocale(QLocale::English).standaloneMonthName(month) + QLatin1Char(' ') + QString::number(year);
+    return pick::monthTitle(year, month, QLocale(code));
 }
 
-QStringList PickerLogic::monthDays(int year, int month) const
+QStringList PickerLogic::monthDays(int year, int month, const QString &code) const
 {
     QStringList out;
-    for (QDate day : pick::monthDays(year, month))
+    for (QDate day : pick::monthDays(year, month, QLocale(code).firstDayOfWeek()))
         out.append(textOf(day));
     return out;
 }
 
-QStringList PickerLogic::weekdayNames() const
+QStringList PickerLogic::weekdayNames(const QString &code) const
 {
-    const QLocale english(QLocale::English);
-    QStringList out;
-    for (int d = Qt::Monday; d <= Qt::Sunday; ++d)
-        out.append(english.dayName(d, QLocale::ShortFormat));
-    return out;
+    return pick::weekdayNames(QLocale(code));
+}
+
+QString PickerLogic::numberText(int value, int width, const QString &code) const
+{
+    return pick::numberText(value, width, QLocale(code));
 }
 
 QVariantList PickerLogic::minuteChoices(int step) const

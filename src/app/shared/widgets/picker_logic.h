@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QLocale>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -30,8 +31,13 @@ QDate clampDay(QDate day, QDate first, QDate last, QDate fallback);
 // Months are 1..12. Whether the month before / after has any allowed day.
 bool hasMonthBefore(int year, int month, QDate first);
 bool hasMonthAfter(int year, int month, QDate last);
-// The six weeks shown for a month, Monday first, from the Monday on or before its first day.
-QList<QDate> monthDays(int year, int month);
+// The six weeks shown for a month, from the `firstDay` of the week on or before its first day.
+QList<QDate> monthDays(int year, int month, Qt::DayOfWeek firstDay = Qt::Monday);
+// The calendar's texts in a language: "décembre 2026", the short day names from the locale's first
+// day of the week, numbers in the locale's digits.
+QString monthTitle(int year, int month, const QLocale &locale);
+QStringList weekdayNames(const QLocale &locale);
+QString numberText(int value, int width, const QLocale &locale);
 
 // The minutes offered for a step (clamped to 1..60): 0, step, 2*step, ... below 60.
 QList<int> minuteChoices(int step);
@@ -62,10 +68,13 @@ public:
     Q_INVOKABLE QString clampDay(const QString &day, const QString &first, const QString &last) const;
     Q_INVOKABLE bool hasMonthBefore(int year, int month, const QString &first) const;
     Q_INVOKABLE bool hasMonthAfter(int year, int month, const QString &last) const;
-    Q_INVOKABLE QString monthTitle(int year, int month) const;
-    Q_INVOKABLE QStringList monthDays(int year, int month) const;
-    // Short day names, Monday first, as the grid's columns.
-    Q_INVOKABLE QStringList weekdayNames() const;
+    // The calendar in the language of `code` (an interface language code).
+    Q_INVOKABLE QString monthTitle(int year, int month, const QString &code) const;
+    Q_INVOKABLE QStringList monthDays(int year, int month, const QString &code) const;
+    // Short day names from the language's first day of the week, as the grid's columns.
+    Q_INVOKABLE QStringList weekdayNames(const QString &code) const;
+    // A number in the language's digits, zero-padded to `width`.
+    Q_INVOKABLE QString numberText(int value, int width, const QString &code) const;
 
     Q_INVOKABLE double starFill(double rating, int index) const { return pick::starFill(rating, index); }
     Q_INVOKABLE int starAt(double x, double width, int count, int minimum, bool mirrored) const

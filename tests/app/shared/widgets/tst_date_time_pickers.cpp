@@ -2,6 +2,7 @@
 // a zone ahead of UTC, where it differs from the UTC day), days outside the range cannot be
 // picked, the months stop at the range; the time picker gives a 24-hour "HH:mm" on its step.
 
+#include "core/i18n/locale_provider.h"
 #include "core/ui/clock.h"
 #include "support/app_fixture.h"
 
@@ -12,6 +13,7 @@
 #include <ctime>
 
 using kavri::test::AppFixture;
+using kavri::test::runTask;
 using kavri::ui::Clock;
 using kavri::ui::clockProvider;
 
@@ -39,6 +41,19 @@ struct Fixture
     }
     AppFixture app;
 };
+
+// The grid's column heads, in their order.
+QStringList weekdays(AppFixture &f)
+{
+    QStringList names;
+    QQuickItem *grid = f.view.find(QStringLiteral("monthGrid"));
+    const auto cells = grid ? grid->childItems() : QList<QQuickItem *>();
+    for (QQuickItem *cell : cells) {
+        if (cell->objectName() == QLatin1String("weekday"))
+            names << cell->property("text").toString();
+    }
+    return names;
+}
 
 bool isEnabled(AppFixture &f, const char *name)
 {
@@ -135,6 +150,83 @@ private slots:
         QVERIFY(f.view.click(QStringLiteral("previousMonth")));
         QVERIFY(f.view.click(QStringLiteral("previousMonth")));
         QCOMPARE(f.view.textOf(QStringLiteral("monthTitle")), QStringLiteral("November 2026"));
+    }
+
+    // Month and day names, the week's first day, the digits and the buttons follow the interface
+    // language, and change with it while the picker is open.
+    void followTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("weekdays");
+        QTest::addColumn<QString>("firstDay");
+        QTest::addColumn<QString>("ok");
+        QTest::addColumn<QString>("cancel");
+        QTest::newRow("english") << "en" << "December 2026"
+                                 << QStringList{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"} << "1" << "OK" << "Cancel";
+        QTest::newRow("french") << "fr" << QString::fromUtf8("décembre 2026")
+                                << QStringList{"lun.", "mar.", "mer.", "jeu.", "ven.", "sam.", "dim."} << "1" << "OK"
+                                << "Annuler";
+        QTest::newRow("arabic") << "ar" << QString::fromUtf8("ديسمبر ٢٠٢٦") << QStringList() << QString::fromUtf8("١")
+                                << QString::fromUtf8("حسنًا") << QString::fromUtf8("ألغِ");
+        QTest::newRow("spanish") << "es" << "diciembre 2026" << QStringList() << "1" << "Aceptar" << "Cancelar";
+        QTest::newRow("portuguese: Brazil's file") << "pt" << "dezembro 2026" << QStringList() << "1" << "OK" << "Cancelar";
+        QTest::newRow("chinese: the mainland's file") << "zh" << QString::fromUtf8("十二月 2026") << QStringList() << "1"
+                                                      << QString::fromUtf8("确定") << QString::fromUtf8("取消");
+        QTest::newRow("hindi: the kit's own table") << "hi" << QString() << QStringList() << QString()
+                                                    << QString::fromUtf8("ठीक है") << QString::fromUtf8("रद्द करें");
+    }
+    void followTheInterfaceLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, title);
+        QFETCH(QStringList, weekdays);
+        QFETCH(QString, firstDay);
+        QFETCH(QString, ok);
+        QFETCH(QString, cancel);
+        Fixture fx;
+        AppFixture &f = fx.app;
+        QQuickItem *root = f.view.loadText("import QtQuick\nimport Kavri\nDatePicker { selectedDate: \"2026-12-15\" }\n");
+        QVERIFY(root);
+        QCOMPARE(f.view.textOf(QStringLiteral("monthTitle")), QStringLiteral("December 2026"));
+        runTask(f.container.read(kavri::i18n::localeProvider.notifier).set(language));
+        if (!title.isEmpty())
+            QCOMPARE(f.view.textOf(QStringLiteral("monthTitle")), title);
+        if (!weekdays.isEmpty())
+            QCOMPARE(::weekdays(f), weekdays);
+        QCOMPARE(::weekdays(f).size(), 7);
+        if (!firstDay.isEmpty()) {
+            QQuickItem *first = f.view.find(QStringLiteral("day-2026-12-01"));
+            QVERIFY(first);
+            QCOMPARE(first->findChild<QQuickItem *>(QStringLiteral("dayNumber"))->property("text").toString(), firstDay);
+        }
+        QCOMPARE(f.view.find(QStringLiteral("datePickerAccept"))->property("text").toString(), ok);
+        QCOMPARE(f.view.find(QStringLiteral("datePickerCancel"))->property("text").toString(), cancel);
+
+        QQuickItem *time = f.view.loadText("import QtQuick\nimport Kavri\nTimePicker { width: 300 }\n");
+        QVERIFY(time);
+        QCOMPARE(f.view.find(QStringLiteral("timePickerAccept"))->property("text").toString(), ok);
+        QCOMPARE(f.view.find(QStringLiteral("timePickerCancel"))->property("text").toString(), cancel);
+        // Back in English, everything is as before.
+        runTask(f.container.read(kavri::i18n::localeProvider.notifier).set(QStringLiteral("en")));
+        QCOMPARE(f.view.find(QStringLiteral("timePickerAccept"))->property("text").toString(), QStringLiteral("OK"));
+        QCOMPARE(f.view.find(QStringLiteral("timePickerCancel"))->property("text").toString(), QStringLiteral("Cancel"));
+    }
+
+    // Arabic shows its own digits on the wheels; the time handed over stays "HH:mm".
+    void arabicWheelsShowArabicDigits()
+    {
+        AppFixture f;
+        runTask(f.container.read(kavri::i18n::localeProvider.notifier).set(QStringLiteral("ar")));
+        QQuickItem *root = f.view.loadText("import QtQuick\nimport Kavri\nTimePicker { width: 300; time: \"07:05\" }\n");
+        QVERIFY(root);
+        QQuickItem *hours = f.view.find(QStringLiteral("hourWheel"));
+        auto *shown = hours->property("currentItem").value<QQuickItem *>();
+        QVERIFY(shown);
+        QCOMPARE(shown->property("text").toString(), QString::fromUtf8("٠٧"));
+        QSignalSpy accepted(root, SIGNAL(accepted(QString)));
+        QVERIFY(f.view.click(QStringLiteral("timePickerAccept")));
+        QCOMPARE(accepted.first().first().toString(), QStringLiteral("07:05"));
     }
 
     void timeOpensOnAStepAndGivesHoursAndMinutes_data()

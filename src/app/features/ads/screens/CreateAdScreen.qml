@@ -67,6 +67,8 @@ Page {
     }
 
     component SectionHeader: KavriText {
+        // As wide as the form, so a right-to-left layout starts it at the right.
+        width: parent ? parent.width : 0
         font.pixelSize: 16
         font.weight: Font.DemiBold
     }
@@ -129,6 +131,7 @@ Page {
         TextField {
             id: input
             objectName: lineField.objectName + "Input"
+            horizontalAlignment: TextInput.AlignLeft
             width: lineField.width - 32
             padding: 0
             topPadding: 4
@@ -242,6 +245,7 @@ Page {
                     TextArea.flickable: TextArea {
                         id: descriptionInput
                         objectName: "descriptionFieldInput"
+                        horizontalAlignment: TextEdit.AlignLeft
 
                         readonly property real lineHeight: descriptionInput.font.pixelSize * 1.25
 

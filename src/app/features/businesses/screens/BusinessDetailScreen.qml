@@ -86,7 +86,8 @@ Page {
             radius: 0
         }
         Shimmer {
-            x: 16
+            anchors.left: parent.left
+            anchors.leftMargin: 16
             y: 236
             width: parent.width - 32
             height: 140
@@ -387,6 +388,7 @@ Page {
 
                                 Row {
                                     id: contactLabel
+                                    anchors.left: parent.left
                                     spacing: 8
 
                                     Icon {

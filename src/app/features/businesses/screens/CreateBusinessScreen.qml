@@ -66,6 +66,7 @@ Page {
         spacing: 4
 
         KavriText {
+            width: labelled.width
             text: labelled.label
             color: AppContext.theme.mutedText
             font.pixelSize: 12
@@ -83,6 +84,7 @@ Page {
             }
             TextArea {
                 objectName: "field_" + labelled.key
+                horizontalAlignment: TextEdit.AlignLeft
                 width: labelled.width - (labelled.iconName.length > 0 ? 26 : 0)
                 height: labelled.lines > 1 ? 20 * labelled.lines + 12 : implicitHeight
                 leftPadding: 0
@@ -139,6 +141,7 @@ Page {
             }
             TextField {
                 objectName: "field_" + social.modelData.key
+                horizontalAlignment: TextInput.AlignLeft
                 width: parent.width
                 leftPadding: 0
                 topPadding: 4

@@ -196,7 +196,7 @@ AbstractButton {
 
             Icon {
                 anchors.centerIn: parent
-                name: AppContext.rightToLeft ? "chevron_left" : "chevron_right"
+                name: "chevron_right"
                 size: 22
                 color: AppContext.theme.mutedText
             }

@@ -297,7 +297,7 @@ Page {
 
                 Icon {
                     anchors.centerIn: parent
-                    name: AppContext.rightToLeft ? "chevron_left" : "chevron_right"
+                    name: "chevron_right"
                     size: 20
                     color: AppContext.theme.mutedText
                 }

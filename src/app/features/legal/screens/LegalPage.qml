@@ -53,6 +53,7 @@ Page {
 
             Text {
                 objectName: "legalHeading"
+                horizontalAlignment: Text.AlignLeft
                 width: content.width
                 text: legal.heading
                 textFormat: Text.PlainText
@@ -64,6 +65,7 @@ Page {
             }
             Text {
                 objectName: "legalMeta"
+                horizontalAlignment: Text.AlignLeft
                 topPadding: 4
                 width: content.width
                 text: LegalTexts.lastUpdated
@@ -94,6 +96,7 @@ Page {
 
                     Text {
                         objectName: "legalSectionTitle" + sectionItem.index
+                        horizontalAlignment: Text.AlignLeft
                         width: sectionItem.width
                         text: sectionItem.modelData.title
                         textFormat: Text.PlainText
@@ -105,6 +108,7 @@ Page {
                     }
                     Text {
                         objectName: "legalSectionBody" + sectionItem.index
+                        horizontalAlignment: Text.AlignLeft
                         width: sectionItem.width
                         text: sectionItem.modelData.body
                         textFormat: Text.PlainText

@@ -158,7 +158,8 @@ Page {
         DiscButton {
             objectName: "skeletonBackButton"
             readonly property bool backControl: true
-            x: 12
+            anchors.left: parent.left
+            anchors.leftMargin: 12
             y: 12
             glyph: "arrow_back"
             onClicked: screenState.back()
@@ -278,30 +279,37 @@ Page {
                         width: parent.width
                         spacing: 4
 
-                        Icon { id: locationIcon; name: "location_on"; size: 14; color: AppContext.theme.mutedText }
-                        // Takes what the other facts leave (at least the gap before the views) and
-                        // elides the rest.
-                        KavriText {
-                            objectName: "factsLocation"
-                            width: Math.max(0, Math.min(implicitWidth, factsRow.width - locationIcon.width - ageIcon.width
-                                                                   - factsAge.width - viewsRow.width - 8 - 8
-                                                                   - 6 * factsRow.spacing))
-                            userText: body.product.location ?? ""
-                            color: AppContext.theme.mutedText
-                            font.pixelSize: 12
-                            elide: Text.ElideRight
-                        }
-                        Item { width: 8; height: 1 }
-                        Icon { id: ageIcon; name: "schedule"; size: 14; color: AppContext.theme.mutedText }
-                        KavriText {
-                            id: factsAge
-                            objectName: "factsAge"
-                            text: screenState.ageText
-                            color: AppContext.theme.mutedText
-                            font.pixelSize: 12
+                        // The spacer's width comes from its neighbours, not from its own x: in a
+                        // mirrored row x depends on the width, which would never settle.
+                        Row {
+                            id: factsStart
+                            spacing: 4
+
+                            Icon { id: locationIcon; name: "location_on"; size: 14; color: AppContext.theme.mutedText }
+                            // Takes what the other facts leave (at least the gap before the views) and
+                            // elides the rest.
+                            KavriText {
+                                objectName: "factsLocation"
+                                width: Math.max(0, Math.min(implicitWidth, factsRow.width - locationIcon.width - ageIcon.width
+                                                                       - factsAge.width - viewsRow.width - 8 - 8
+                                                                       - 4 * factsStart.spacing - 2 * factsRow.spacing))
+                                userText: body.product.location ?? ""
+                                color: AppContext.theme.mutedText
+                                font.pixelSize: 12
+                                elide: Text.ElideRight
+                            }
+                            Item { width: 8; height: 1 }
+                            Icon { id: ageIcon; name: "schedule"; size: 14; color: AppContext.theme.mutedText }
+                            KavriText {
+                                id: factsAge
+                                objectName: "factsAge"
+                                text: screenState.ageText
+                                color: AppContext.theme.mutedText
+                                font.pixelSize: 12
+                            }
                         }
                         Item {
-                            width: Math.max(8, parent.width - x - viewsRow.width - factsRow.spacing)
+                            width: Math.max(8, parent.width - factsStart.width - viewsRow.width - 8)
                             height: 1
                         }
                         Row {
@@ -475,7 +483,8 @@ Page {
             DiscButton {
                 objectName: "backButton"
                 readonly property bool backControl: true
-                x: 12
+                anchors.left: parent.left
+                anchors.leftMargin: 12
                 y: 12
                 glyph: "arrow_back"
                 onClicked: screenState.back()

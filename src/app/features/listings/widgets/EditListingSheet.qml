@@ -95,6 +95,7 @@ ModalSheet {
                 readonly property bool whole: descriptionArea.taken || sheet.editor.description.length <= UserText.limit
                 readonly property string value: descriptionArea.whole ? descriptionArea.text : sheet.editor.description
 
+                horizontalAlignment: TextEdit.AlignLeft
                 width: parent.width
                 // Three lines, then it scrolls.
                 height: Math.min(implicitHeight, 3 * 20 + 28)

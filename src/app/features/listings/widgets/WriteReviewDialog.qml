@@ -24,6 +24,7 @@ ModalDialog {
     TextArea {
         id: commentArea
         objectName: "reviewCommentField"
+        horizontalAlignment: TextEdit.AlignLeft
         width: parent.width
         // Up to three lines, then it scrolls.
         height: Math.min(implicitHeight, 3 * 20 + 24)

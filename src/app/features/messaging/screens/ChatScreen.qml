@@ -332,6 +332,7 @@ Page {
                     TextArea {
                         id: field
                         objectName: "chatInput"
+                        horizontalAlignment: TextEdit.AlignLeft
                         readonly property real fourLines: 4 * field.font.pixelSize * 1.4 + field.topPadding + field.bottomPadding
                         placeholderText: "Type a message..."
                         placeholderTextColor: AppContext.theme.mutedText

@@ -187,21 +187,24 @@ Page {
                     height: 76
 
                     Shimmer {
-                        x: 16
+                        anchors.left: parent.left
+                        anchors.leftMargin: 16
                         anchors.verticalCenter: parent.verticalCenter
                         width: 52
                         height: 52
                         radius: 26
                     }
                     Shimmer {
-                        x: 80
+                        anchors.left: parent.left
+                        anchors.leftMargin: 80
                         y: 22
                         width: 120
                         height: 14
                         radius: 4
                     }
                     Shimmer {
-                        x: 80
+                        anchors.left: parent.left
+                        anchors.leftMargin: 80
                         y: 44
                         width: chats.width - 80 - 16
                         height: 12
@@ -341,8 +344,10 @@ Page {
             Rectangle {
                 // Under the text, not under the avatar.
                 visible: tile.index > 0
-                x: 76
-                width: parent.width - 76 - 16
+                anchors.left: parent.left
+                anchors.leftMargin: 76
+                anchors.right: parent.right
+                anchors.rightMargin: 16
                 height: 1
                 color: AppContext.theme.divider
             }
@@ -357,7 +362,9 @@ Page {
 
             Item {
                 objectName: "conversationAvatar"
-                x: 12
+                // Anchored, so a right-to-left layout mirrors the row.
+                anchors.left: parent.left
+                anchors.leftMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
                 width: 52
                 height: 52
@@ -388,7 +395,8 @@ Page {
             }
 
             Column {
-                x: 76
+                anchors.left: parent.left
+                anchors.leftMargin: 76
                 anchors.verticalCenter: parent.verticalCenter
                 width: tile.width - 76 - 16 - (time.visible ? time.implicitWidth + 8 : 0)
                 spacing: 4

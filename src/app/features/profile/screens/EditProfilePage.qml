@@ -289,6 +289,7 @@ Page {
         TextArea {
             id: input
             objectName: "field-" + fieldRoot.key
+            horizontalAlignment: TextEdit.AlignLeft
             width: fieldRoot.width
             height: fieldRoot.lines > 1 ? 20 * fieldRoot.lines + 20 : implicitHeight
             enabled: fieldRoot.editor.ready
@@ -360,6 +361,7 @@ Page {
             TextField {
                 id: socialInput
                 objectName: "field-" + social.key
+                horizontalAlignment: TextInput.AlignLeft
                 width: parent.width
                 enabled: social.editor.ready
                 placeholderText: social.hint

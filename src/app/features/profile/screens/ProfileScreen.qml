@@ -463,8 +463,10 @@ Page {
                         color: AppContext.theme.primary
                     }
                 }
+                // As wide as the column, so a mirrored layout starts them at the right.
                 Row {
                     objectName: "profileLocation"
+                    width: parent.width
                     visible: header.shop.locationText !== ""
                     spacing: 3
 
@@ -480,6 +482,8 @@ Page {
                     }
                 }
                 Row {
+                    objectName: "profileFigures"
+                    width: parent.width
                     spacing: 8
 
                     StatBubble {

@@ -235,6 +235,7 @@ Page {
             TextField {
                 id: line
                 objectName: formField.objectName + "Input"
+                horizontalAlignment: TextInput.AlignLeft
                 visible: formField.lines === 1
                 width: parent.width - (formField.icon !== "" ? 26 : 0)
                 padding: 0
@@ -263,6 +264,7 @@ Page {
                 TextArea.flickable: TextArea {
                     id: area
                     objectName: formField.objectName + "Area"
+                    horizontalAlignment: TextEdit.AlignLeft
 
                     readonly property real lineHeight: area.font.pixelSize * 1.3
 
@@ -425,6 +427,7 @@ Page {
                     TextField {
                         id: priceInput
                         objectName: "priceFieldInput"
+                        horizontalAlignment: TextInput.AlignLeft
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - currencyBox.width - 8
                         padding: 0

@@ -98,7 +98,8 @@ Page {
         DiscButton {
             objectName: "skeletonBackButton"
             readonly property bool backControl: true
-            x: 12
+            anchors.left: parent.left
+            anchors.leftMargin: 12
             y: 12
             glyph: "arrow_back"
             onClicked: screenState.back()
@@ -293,7 +294,8 @@ Page {
             DiscButton {
                 objectName: "backButton"
                 readonly property bool backControl: true
-                x: 12
+                anchors.left: parent.left
+                anchors.leftMargin: 12
                 y: 12
                 glyph: "arrow_back"
                 onClicked: screenState.back()

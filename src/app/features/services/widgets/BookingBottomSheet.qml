@@ -325,6 +325,7 @@ ModalSheet {
                     TextArea {
                         id: notesField
                         objectName: "notesField"
+                        horizontalAlignment: TextEdit.AlignLeft
                         width: parent.width
                         // Five lines, then it scrolls.
                         height: Math.min(Math.max(implicitHeight, 2 * 20 + 28), 5 * 20 + 28)

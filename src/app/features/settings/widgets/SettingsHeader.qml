@@ -104,7 +104,7 @@ AbstractButton {
 
             Icon {
                 anchors.centerIn: parent
-                name: AppContext.rightToLeft ? "chevron_left" : "chevron_right"
+                name: "chevron_right"
                 color: AppContext.theme.mutedText
             }
         }

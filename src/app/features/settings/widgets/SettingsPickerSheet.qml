@@ -35,7 +35,11 @@ ModalSheet {
 
             objectName: "pickerOption-" + choice.modelData.value
             width: choice.parent ? choice.parent.width : 0
+            // With a text the style puts the indicator at the start of the row (without one, in
+            // its middle); the texts below are drawn by the content item.
+            text: choice.modelData.title
             leftPadding: 0
+            rightPadding: 0
             Material.accent: AppContext.theme.primary
             font.family: AppContext.theme.fontFamily
             checked: choice.modelData.value === sheet.selected
@@ -45,6 +49,8 @@ ModalSheet {
                 rightPadding: choice.mirrored ? choice.indicator.width + choice.spacing : 0
 
                 KavriText {
+                    objectName: "pickerLabel-" + choice.modelData.value
+                    width: choice.availableWidth - choice.indicator.width - choice.spacing
                     text: choice.modelData.title
                     font.pixelSize: 15
                     font.weight: choice.checked ? Font.DemiBold : Font.Normal
@@ -52,6 +58,7 @@ ModalSheet {
                 }
                 KavriText {
                     objectName: "pickerSubtitle-" + choice.modelData.value
+                    width: choice.availableWidth - choice.indicator.width - choice.spacing
                     visible: choice.modelData.subtitle.length > 0
                     text: choice.modelData.subtitle
                     font.pixelSize: 12

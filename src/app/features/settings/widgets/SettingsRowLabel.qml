@@ -12,6 +12,7 @@ Item {
 
     Item {
         id: badge
+        objectName: "rowIcon-" + label.entry.key
         anchors.left: parent.left
         anchors.leftMargin: 14
         anchors.verticalCenter: parent.verticalCenter

@@ -49,9 +49,12 @@ Column {
                     width: rows.width
 
                     Rectangle {
+                        objectName: "rowDivider"
                         visible: cell.index > 0
-                        x: 60
-                        width: cell.width - 60
+                        // Inset at the start side, under the text rather than the icon.
+                        anchors.left: parent.left
+                        anchors.leftMargin: 60
+                        anchors.right: parent.right
                         height: 1
                         color: AppContext.theme.divider
                     }

@@ -49,7 +49,7 @@ AbstractButton {
                 objectName: "rowEnd-" + tile.entry.key
                 anchors.centerIn: parent
                 visible: tile.entry.locked || tile.entry.chevron
-                name: tile.entry.locked ? "lock" : AppContext.rightToLeft ? "chevron_left" : "chevron_right"
+                name: tile.entry.locked ? "lock" : "chevron_right"
                 size: tile.entry.locked ? 18 : 22
                 color: AppContext.theme.mutedText
             }

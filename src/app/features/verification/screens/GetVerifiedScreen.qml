@@ -190,6 +190,7 @@ Page {
                     TextArea.flickable: TextArea {
                         id: noteArea
                         objectName: "noteArea"
+                        horizontalAlignment: TextEdit.AlignLeft
                         // The style's own paddings win over `padding`.
                         padding: 0
                         topPadding: 0
