@@ -322,7 +322,7 @@ int app(int argc, char **argv, const QByteArray &kind, quint16 port)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KavriBenchHostile"));
     kavri::host::AppDelegate delegate;
-    kavri::host::MainWindow mainWindow;
+    kavri::host::MainWindow mainWindow(QStringLiteral("App")); // the App this program links, not a second copy
     window = &mainWindow;
     mainWindow.resize(440, 900);
 
