@@ -6,6 +6,7 @@
 // now) is the longest pause.
 
 #include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -44,5 +45,13 @@ private:
     qint64 m_last = 0;
     qint64 m_longest = 0;
 };
+
+// The table column "text" with a megabyte of another user's text: one word, and lines of words.
+inline void addLongTextRows()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one word") << QString(1 << 20, QLatin1Char('x'));
+    QTest::newRow("lines of words") << QStringLiteral("lorem ipsum dolor sit amet\n").repeated((1 << 20) / 27);
+}
 
 } // namespace kavri::test

@@ -630,9 +630,7 @@ private slots:
     // and never holds the UI thread for long.
     void longTextsShowQuickly_data()
     {
-        QTest::addColumn<QString>("text");
-        QTest::newRow("one word") << QString(1 << 20, QLatin1Char('x'));
-        QTest::newRow("lines of words") << QStringLiteral("lorem ipsum dolor sit amet\n").repeated((1 << 20) / 27);
+        kavri::test::addLongTextRows();
     }
     void longTextsShowQuickly()
     {
