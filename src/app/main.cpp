@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "core/backend/backend_client.h"
+#include "core/platform/heap_return.h"
 #include "core/platform/preferences_store.h"
 #include "core/providers/shared_preferences_provider.h"
 #include "core/providers/signed_in_user_scope.h"
@@ -89,6 +90,10 @@ void startViewTree(kavri::engine::EngineHost *host)
     QObject::connect(host->rootItem(), &QQuickItem::widthChanged, item, fit);
     QObject::connect(host->rootItem(), &QQuickItem::heightChanged, item, fit);
     fit();
+    // What a page frees when it leaves goes back to the system once the user has settled.
+    auto *heapReturn = new platform::HeapReturn(std::chrono::milliseconds(300), {}, &router::appRouter());
+    QObject::connect(&router::appRouter(), &router::AppRouter::pagesChanged, heapReturn,
+                     &platform::HeapReturn::changed);
 }
 
 } // namespace
