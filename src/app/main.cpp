@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QQmlComponent>
@@ -21,6 +22,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
+#include <QThreadPool>
 
 #include <cstdio>
 
@@ -143,6 +145,9 @@ QCoro::Task<void> runStartup(kavri::engine::EngineHost *host)
 // The one symbol the engine looks up.
 extern "C" Q_DECL_EXPORT void kavri_app_main(kavri::engine::EngineHost *host)
 {
+    // The splash's logo has Qt load every image-format plugin (and their codec libraries) to ask
+    // whether one reads PNG; a worker loads them meanwhile, off the way to the first frame.
+    QThreadPool::globalInstance()->start([] { QImageReader::supportedImageFormats(); });
     // Runs on by itself through its awaits.
     runStartup(host);
 }
