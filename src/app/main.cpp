@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "core/backend/backend_client.h"
+#include "core/platform/heap_return.h"
 #include "core/platform/preferences_store.h"
 #include "core/providers/shared_preferences_provider.h"
 #include "core/providers/signed_in_user_scope.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QQmlComponent>
@@ -20,6 +22,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
+#include <QThreadPool>
 
 #include <cstdio>
 
@@ -89,6 +92,10 @@ void startViewTree(kavri::engine::EngineHost *host)
     QObject::connect(host->rootItem(), &QQuickItem::widthChanged, item, fit);
     QObject::connect(host->rootItem(), &QQuickItem::heightChanged, item, fit);
     fit();
+    // What a page frees when it leaves goes back to the system once the user has settled.
+    auto *heapReturn = new platform::HeapReturn(std::chrono::milliseconds(300), {}, &router::appRouter());
+    QObject::connect(&router::appRouter(), &router::AppRouter::pagesChanged, heapReturn,
+                     &platform::HeapReturn::changed);
 }
 
 } // namespace
@@ -138,6 +145,9 @@ QCoro::Task<void> runStartup(kavri::engine::EngineHost *host)
 // The one symbol the engine looks up.
 extern "C" Q_DECL_EXPORT void kavri_app_main(kavri::engine::EngineHost *host)
 {
+    // The splash's logo has Qt load every image-format plugin (and their codec libraries) to ask
+    // whether one reads PNG; a worker loads them meanwhile, off the way to the first frame.
+    QThreadPool::globalInstance()->start([] { QImageReader::supportedImageFormats(); });
     // Runs on by itself through its awaits.
     runStartup(host);
 }

@@ -58,14 +58,7 @@ Column {
                         height: 1
                         color: AppContext.theme.divider
                     }
-                    SettingsTile {
-                        visible: !cell.modelData.isSwitch
-                        width: cell.width
-                        entry: cell.modelData
-                        onTapped: section.tapped(cell.modelData.key)
-                    }
-                    SettingsSwitchTile {
-                        visible: cell.modelData.isSwitch
+                    SettingsRow {
                         width: cell.width
                         entry: cell.modelData
                         onTapped: section.tapped(cell.modelData.key)
