@@ -142,6 +142,7 @@ private slots:
     void arabicLaysOutRightToLeft()
     {
         AppFixture f;
+        runTask(f.container.read(i18n::localeProvider.notifier).set(QStringLiteral("en")));
         QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
         auto mirrored = [&] { return f.view.root()->property("mirrored").toBool(); };
         QVERIFY(!mirrored());

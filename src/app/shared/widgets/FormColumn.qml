@@ -1,7 +1,8 @@
 import QtQuick
 import Kavri
 
-// A scrolling form: a column 24 in from the edges; gaps between its parts are Gap items.
+// A scrolling form: a column 24 in from the edges, its parts starting at the start edge; gaps between
+// its parts are Gap items.
 Flickable {
     id: form
 
@@ -13,7 +14,7 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     clip: true
 
-    Column {
+    StartColumn {
         id: column
         x: AppContext.theme.sectionGap
         y: AppContext.theme.sectionGap

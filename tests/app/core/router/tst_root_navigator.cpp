@@ -271,7 +271,9 @@ private slots:
         QTest::qWait(40);
         QQuickItem *page = frameAt(f, 1);
         QVERIFY(navigatorBusy(f));
-        QVERIFY2(page->x() > 0 && page->y() == 0, qPrintable(QStringLiteral("%1,%2").arg(page->x()).arg(page->y())));
+        // It comes in from the end edge: the right in a left-to-right layout, the left in a mirrored one.
+        const qreal fromEnd = f.context.rightToLeft() ? -page->x() : page->x();
+        QVERIFY2(fromEnd > 0 && page->y() == 0, qPrintable(QStringLiteral("%1,%2").arg(page->x()).arg(page->y())));
         QTRY_VERIFY(!navigatorBusy(f));
     }
 };

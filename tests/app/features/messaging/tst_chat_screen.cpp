@@ -263,8 +263,10 @@ private slots:
         QCOMPARE(s.inEntry("m3", "chatStatusIcon"), nullptr);
         QCOMPARE(s.inEntry("m2", "chatStatusIcon")->property("name").toString(), QStringLiteral("done_all"));
         QCOMPARE(s.inEntry("m4", "chatStatusIcon")->property("name").toString(), QStringLiteral("done"));
-        // Own bubbles on the right, the other's on the left.
-        QVERIFY(s.inEntry("m4", "chatBubble")->x() > s.inEntry("m3", "chatBubble")->x());
+        // Own bubbles at the end edge (the right, the left in a mirrored layout), the other's at the start.
+        const qreal ownX = s.inEntry("m4", "chatBubble")->x();
+        const qreal otherX = s.inEntry("m3", "chatBubble")->x();
+        QVERIFY(s.f.context.rightToLeft() ? ownX < otherX : ownX > otherX);
         // Without a name the avatar shows "U"; the title opens the other user's page.
         s.state->setOtherUserName(QString());
         QCOMPARE(s.f.view.textOf(QStringLiteral("chatAvatarInitial")), QStringLiteral("U"));

@@ -3,6 +3,7 @@
 // about, the chat look-up, delete, "Mark all as read", and failures that show nothing.
 
 #include "app/features/notifications/notification_test_support.h"
+#include "core/i18n/locale_provider.h"
 #include "core/ui/clock.h"
 #include "core/ui/message_bars.h"
 #include "features/notifications/providers/notification_providers.h"
@@ -230,6 +231,37 @@ private slots:
         // Every icon name is one glyph of the icon font, not a written word.
         for (int row = 0; row < 3; ++row)
             QVERIFY(s.inTile(row, QStringLiteral("notificationIcon"))->property("contentWidth").toReal() <= 21);
+    }
+
+    // A row lays out from the start edge: the icon box, then the texts with the time under them, the
+    // delete button at the end; all mirrored in Arabic.
+    void rowFollowsTheTextDirection_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("english") << "en";
+        QTest::newRow("arabic") << "ar";
+    }
+
+    void rowFollowsTheTextDirection()
+    {
+        QFETCH(QString, language);
+        Screen s;
+        runTask(s.f.container.read(i18n::localeProvider.notifier).set(language));
+        s.table.rows = Json::array({notificationRow("n1", "2026-03-05T09:00:00Z", false, "order", "Order placed")});
+        QVERIFY(s.openWithRows(1));
+        QQuickItem *tile = s.tiles().value(0);
+        const bool mirrored = language == QLatin1String("ar");
+        // How far the named item starts from the row's start edge.
+        const auto fromStart = [&](const QString &name) {
+            QQuickItem *item = s.inTile(0, name);
+            const QRectF box = item->mapRectToItem(tile, QRectF(0, 0, item->width(), item->height()));
+            return mirrored ? tile->width() - box.right() : box.left();
+        };
+        QCOMPARE(fromStart(QStringLiteral("notificationIconBox")), 16.0);
+        QCOMPARE(fromStart(QStringLiteral("notificationTitle")), 72.0);
+        QCOMPARE(fromStart(QStringLiteral("notificationBody")), 72.0);
+        QTRY_COMPARE(fromStart(QStringLiteral("notificationTime")), 72.0);
+        QVERIFY(fromStart(QStringLiteral("notificationDelete")) > tile->width() / 2);
     }
 
     // Every type's icon name is one glyph of the icon font, not a word written out.

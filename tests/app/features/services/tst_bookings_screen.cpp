@@ -277,11 +277,11 @@ private slots:
         if (press.isEmpty())
             return;
         if (labels.size() == 2) {
-            // Side by side, equal widths, "Decline" first.
+            // Side by side, equal widths, "Decline" first (on the right in a mirrored layout).
             QQuickItem *decline = s.inCard("b7", QStringLiteral("bookingAction_decline"));
             QQuickItem *accept = s.inCard("b7", QStringLiteral("bookingAction_accept"));
             QCOMPARE(decline->width(), accept->width());
-            QVERIFY(decline->x() < accept->x());
+            QVERIFY(s.f.context.rightToLeft() ? decline->x() > accept->x() : decline->x() < accept->x());
         }
         const int before = int(s.sent().size());
         // After the change the row comes back in its new state.

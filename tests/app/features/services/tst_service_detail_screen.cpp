@@ -4,6 +4,7 @@
 // choosing a package (kept through a reload), the chat with the provider, sharing, and the owner's
 // edit (one update, then the page loads again).
 
+#include "core/i18n/locale_provider.h"
 #include "core/ui/clock.h"
 #include "core/ui/message_bars.h"
 #include "features/home/providers/home_provider.h"
@@ -250,6 +251,37 @@ private slots:
         } else {
             QVERIFY2(s.f.view.textOf(QStringLiteral("serviceMessage")).startsWith(message),
                      qPrintable(s.f.view.textOf(QStringLiteral("serviceMessage"))));
+        }
+    }
+
+    // The title card's rating starts at the start edge and the price sits at the end, apart, in either
+    // direction.
+    void ratingAndPriceFollowTheTextDirection_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("english") << "en";
+        QTest::newRow("arabic") << "ar";
+    }
+    void ratingAndPriceFollowTheTextDirection()
+    {
+        QFETCH(QString, language);
+        Screen s;
+        kavri::test::runTask(s.f.container.read(i18n::localeProvider.notifier).set(language));
+        QVERIFY(s.loaded());
+        s.f.view.settle(30);
+        QQuickItem *card = s.f.view.find(QStringLiteral("titleCard"));
+        const auto box = [&](const QString &name) {
+            QQuickItem *item = s.f.view.find(name);
+            return item->mapRectToItem(card, QRectF(0, 0, item->width(), item->height()));
+        };
+        const QRectF rating = box(QStringLiteral("ratingLine"));
+        const QRectF price = box(QStringLiteral("startingPrice"));
+        if (language == QLatin1String("ar")) {
+            QVERIFY(rating.left() > price.right());
+            QCOMPARE(price.left(), 16.0);
+        } else {
+            QVERIFY(rating.right() < price.left());
+            QCOMPARE(price.right(), card->width() - 16.0);
         }
     }
 

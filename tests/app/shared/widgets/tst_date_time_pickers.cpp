@@ -37,6 +37,8 @@ struct Fixture
     {
         std::vector<kavri::state::Override> list;
         list.push_back(clockProvider.overrideWithValue(Clock::fixed(kNow)));
+        // Month and day names are read in English here; the other languages have their own table.
+        list.push_back(kavri::i18n::deviceLanguagesProvider.overrideWithValue(QStringList{QStringLiteral("en")}));
         return list;
     }
     AppFixture app;

@@ -105,6 +105,7 @@ private slots:
     void labelsFollowTheLanguage()
     {
         Shell s;
+        runTask(s.f.container.read(i18n::localeProvider.notifier).set(QStringLiteral("en")));
         QCOMPARE(s.state->labels(), (QStringList{"Home", "Explore", "Sell", "Inbox", "Profile"}));
         runTask(s.f.container.read(i18n::localeProvider.notifier).set(QStringLiteral("fr")));
         QCOMPARE(s.state->labels().value(3), QStringLiteral("Messages"));
@@ -383,7 +384,7 @@ private slots:
         f.router.go(QStringLiteral("/home"));
         QVERIFY(f.view.load(QStringLiteral("KavriApp.qml")));
         QTRY_VERIFY(f.view.find(QStringLiteral("mainScaffold")));
-        QCOMPARE(f.view.textOf(QStringLiteral("tabLabel3")), QStringLiteral("Inbox"));
+        QCOMPARE(f.view.textOf(QStringLiteral("tabLabel3")), f.container.read(i18n::translateProvider)(QStringLiteral("tab.inbox")));
         QTRY_VERIFY(f.view.find(QStringLiteral("homeScreen")));
         QVERIFY(f.view.click(QStringLiteral("tabItem1")));
         QCOMPARE(f.router.location(), QStringLiteral("/search"));

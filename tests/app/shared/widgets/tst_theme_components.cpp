@@ -129,6 +129,7 @@ private slots:
                                            "    KavriTextField { objectName: \"field\"; width: 400; iconName: \"lock_outline\";"
                                            " endPadding: 48; label: \"Password\" }\n"
                                            "}\n");
+        runTask(f.container.read(i18n::localeProvider.notifier).set(QStringLiteral("en")));
         QQuickItem *field = child(root, "field");
         QQuickItem *icon = child(field, "textFieldIcon");
         QQuickItem *label = child(field, "textFieldLabel");
@@ -143,6 +144,87 @@ private slots:
         field->setProperty("endPadding", 20);
         QCOMPARE(field->property("leftPadding").toReal(), 20.0);
         QCOMPARE(field->property("rightPadding").toReal(), 48.0);
+    }
+
+    // A form's parts narrower than the form start at the start edge, also after they grow and when
+    // the language changes; a centred part stays centred.
+    void formPartsStartAtTheStartEdge_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("other");
+        QTest::newRow("english") << "en" << "ar";
+        QTest::newRow("arabic") << "ar" << "en";
+    }
+
+    void formPartsStartAtTheStartEdge()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, other);
+        AppFixture f;
+        runTask(f.container.read(i18n::localeProvider.notifier).set(language));
+        QQuickItem *root = f.view.loadText("import QtQuick\n"
+                                           "import Kavri\n"
+                                           "FormColumn {\n"
+                                           "    width: 400; height: 600\n"
+                                           "    KavriText { objectName: \"heading\"; text: \"Title\" }\n"
+                                           "    Rectangle { objectName: \"centred\"; width: 40; height: 40;"
+                                           " anchors.horizontalCenter: parent.horizontalCenter }\n"
+                                           "}\n");
+        QVERIFY(root);
+        QQuickItem *heading = child(root, "heading");
+        QQuickItem *centred = child(root, "centred");
+        const qreal width = root->property("columnWidth").toReal();
+        QVERIFY(heading->width() < width);
+        const auto startsAtStart = [&](const QString &code) {
+            return code == QLatin1String("ar") ? qAbs(heading->x() + heading->width() - width) < 0.5
+                                               : qAbs(heading->x()) < 0.5;
+        };
+        QTRY_VERIFY2(startsAtStart(language), qPrintable(QString::number(heading->x())));
+        QCOMPARE(centred->x(), (width - 40) / 2);
+
+        heading->setProperty("text", QStringLiteral("A much longer title"));
+        QTRY_VERIFY2(startsAtStart(language), qPrintable(QString::number(heading->x())));
+
+        runTask(f.container.read(i18n::localeProvider.notifier).set(other));
+        QTRY_VERIFY2(startsAtStart(other), qPrintable(QString::number(heading->x())));
+        QCOMPARE(centred->x(), (width - 40) / 2);
+    }
+
+    // A drop-down's entries (in the window's overlay, outside the page) start at the start edge too.
+    void dropDownEntriesFollowTheTextDirection_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("english") << "en" << int(Qt::AlignLeft);
+        QTest::newRow("arabic") << "ar" << int(Qt::AlignRight);
+    }
+
+    void dropDownEntriesFollowTheTextDirection()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, alignment);
+        AppFixture f;
+        runTask(f.container.read(i18n::localeProvider.notifier).set(language));
+        QQuickItem *root = f.view.loadText("import QtQuick\n"
+                                           "import QtQuick.Controls\n"
+                                           "import Kavri\n"
+                                           "ComboBox {\n"
+                                           "    id: box\n"
+                                           "    objectName: \"box\"; width: 200\n"
+                                           "    model: [\"KES\", \"UGX\"]\n"
+                                           "    delegate: PopupEntry {\n"
+                                           "        id: entry\n"
+                                           "        required property string modelData\n"
+                                           "        width: box.width\n"
+                                           "        contentItem: KavriText { objectName: \"entry_\" + entry.modelData;"
+                                           " text: entry.modelData }\n"
+                                           "    }\n"
+                                           "}\n");
+        QVERIFY(root);
+        QVERIFY(QMetaObject::invokeMethod(root->property("popup").value<QObject *>(), "open"));
+        QTRY_VERIFY(f.view.find(QStringLiteral("entry_UGX")));
+        QQuickItem *text = f.view.find(QStringLiteral("entry_UGX"));
+        QCOMPARE(text->property("effectiveHorizontalAlignment").toInt(), alignment);
     }
 };
 

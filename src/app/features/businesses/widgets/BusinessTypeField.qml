@@ -19,7 +19,7 @@ ComboBox {
     font.pixelSize: 14
     onActivated: index => box.form.businessType = box.form.types[index]
 
-    delegate: ItemDelegate {
+    delegate: PopupEntry {
         id: entry
         required property string modelData
         required property int index

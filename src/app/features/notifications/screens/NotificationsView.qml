@@ -36,21 +36,24 @@ Item {
                 height: 72
 
                 Shimmer {
-                    x: 16
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
                     anchors.verticalCenter: parent.verticalCenter
                     width: 44
                     height: 44
                     radius: 12
                 }
                 Shimmer {
-                    x: 72
+                    anchors.left: parent.left
+                    anchors.leftMargin: 72
                     y: 18
                     width: 150
                     height: 14
                     radius: 4
                 }
                 Shimmer {
-                    x: 72
+                    anchors.left: parent.left
+                    anchors.leftMargin: 72
                     y: 40
                     width: root.width - 72 - 16
                     height: 12
@@ -184,7 +187,8 @@ Item {
 
             Rectangle {
                 objectName: "notificationIconBox"
-                x: 16
+                anchors.left: parent.left
+                anchors.leftMargin: 16
                 y: 12
                 width: 44
                 height: 44
@@ -200,9 +204,10 @@ Item {
                 }
             }
 
-            Column {
+            StartColumn {
                 id: content
-                x: 72
+                anchors.left: parent.left
+                anchors.leftMargin: 72
                 y: 12
                 width: tile.width - 72 - 16 - 28 - 12
                 spacing: 3
@@ -253,7 +258,8 @@ Item {
             AbstractButton {
                 id: close
                 objectName: "notificationDelete"
-                x: tile.width - 16 - 28
+                anchors.right: parent.right
+                anchors.rightMargin: 16
                 y: 12
                 width: 28
                 height: 28

@@ -31,7 +31,9 @@ Item {
     Menu {
         id: menu
         objectName: "profileActionsPopup"
-        x: root.width - menu.width
+        // Under the button, reaching towards the start edge; the menu lives in the window's overlay,
+        // outside the app column, so its entry takes the language's direction itself.
+        x: root.LayoutMirroring.enabled ? 0 : root.width - menu.width
         y: button.height
         font.family: AppContext.theme.fontFamily
         font.capitalization: Font.MixedCase
@@ -39,6 +41,8 @@ Item {
         MenuItem {
             id: reportEntry
             objectName: "reportOrBlockEntry"
+            LayoutMirroring.enabled: AppContext.rightToLeft
+            LayoutMirroring.childrenInherit: true
             text: "🚩 Report or ⛔ Block…"
             contentItem: KavriText {
                 text: reportEntry.text

@@ -402,7 +402,7 @@ Page {
                             font.pixelSize: 14
                             font.weight: Font.DemiBold
                         }
-                        delegate: ItemDelegate {
+                        delegate: PopupEntry {
                             id: currencyItem
 
                             required property int index

@@ -183,6 +183,7 @@ Page {
 
                             Row {
                                 id: ratingRow
+                                anchors.left: parent.left
                                 anchors.verticalCenter: parent.verticalCenter
                                 spacing: 6
 
