@@ -3,10 +3,12 @@
 // first load and a counted view; he writes a review; "Message Seller" finds his conversation with
 // David and starts one with Amina, whom he never wrote to; Amina sees her own layout; a guest sees the
 // guest layout; an unknown id reads "Listing not found." and counts no view; David orders Amina's
-// laptop at the price she lowered it to while his page was open. Brian, not the demo buyer David,
+// laptop at the price she lowered it to while his page was open; a buyer who saved the laptop sees
+// the lowered price on the open page as its notification arrives. Brian, not the demo buyer David,
 // elsewhere: the views and the review count as interests, and the home test reads David's.
 
 #include "core/providers/auth_providers.h"
+#include "features/notifications/providers/notification_providers.h"
 #include "core/state/state.h"
 #include "features/listings/screens/listing_detail_screen_state.h"
 #include "support/backend_rows.h"
@@ -17,6 +19,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -292,6 +295,70 @@ private slots:
         QCOMPARE(orders.size(), size_t(1));
         QCOMPARE(orders[0]["quantity"].get<int>(), 2);
         QCOMPARE(orders[0]["total"].get<double>(), 4798000.0);
+    }
+
+    // A buyer who saved the laptop has its page open over the tab shell when Amina lowers its price:
+    // the price-drop notification makes the page read the price again (one request, no view counted)
+    // and show it, with nothing pressed.
+    void aPriceDropShowsOnTheOpenPage()
+    {
+        const QString laptop = demo('a', 3);
+        test::LocalBackendClient amina;
+        test::runTask(amina.client->start());
+        test::signIn(*amina.client, QStringLiteral("amina@kavri.local"), QStringLiteral("amina-demo-2026"));
+        const auto setPrice = [&](double price) {
+            backend::QueryBuilder update = amina.client->from(QStringLiteral("products"));
+            update.update(Json{{"price", price}}).eq(QStringLiteral("id"), Json(laptop));
+            test::runTask(update.execute());
+        };
+        const double listed =
+            test::rows(*amina.client, QStringLiteral("products"), QStringLiteral("price"), {{"id", laptop}})[0]["price"]
+                .get<double>();
+
+        LocalAppFixture f(QSize(400, 1200));
+        const QString email =
+            QStringLiteral("pricewatch-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+        const auto outcome = test::runTask(f.client->auth().signUp(email, QStringLiteral("secret-pass-price")));
+        const QString buyer = outcome.session->user().id();
+        f.container.setUserKey(buyer);
+        test::runTask(f.client->from(QStringLiteral("favorites"))
+                          .insert(Json{{"user_id", buyer.toStdString()},
+                                       {"entity_type", "product"},
+                                       {"entity_id", laptop.toStdString()}})
+                          .execute());
+        // The laptop's price and popularity go back whatever happens here: other tests read them.
+        const std::unique_ptr<void, std::function<void(void *)>> restore(reinterpret_cast<void *>(1), [&](void *) {
+            setPrice(listed);
+            test::runTask(f.client->from(QStringLiteral("favorites"))
+                              .deleteRows()
+                              .eq(QStringLiteral("user_id"), buyer.toStdString())
+                              .execute());
+        });
+
+        f.router.go(QStringLiteral("/home"));
+        QQuickItem *app = f.view.load(QStringLiteral("KavriApp.qml"));
+        QVERIFY(app);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const auto latest = f.container.read(notifications::latestNotificationProvider);
+                return latest.hasValue() && !latest.isLoading();
+            }(),
+            15000);
+        f.router.push(QStringLiteral("/product/") + laptop);
+        QTRY_VERIFY_WITH_TIMEOUT(app->findChildren<ListingDetailScreenState *>().size() == 1, 10000);
+        ListingDetailScreenState *page = app->findChildren<ListingDetailScreenState *>().constFirst();
+        QTRY_COMPARE_WITH_TIMEOUT(page->phase(), QStringLiteral("loaded"), 10000);
+        QVERIFY(f.view.textOf(QStringLiteral("listingPrice")) != QStringLiteral("UGX 2.4M"));
+        QVERIFY(f.counter->waitIdle());
+        f.counter->take();
+
+        setPrice(2399000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.view.textOf(QStringLiteral("listingPrice")), QStringLiteral("UGX 2.4M"), 15000);
+        QCOMPARE(page->product()->price(), 2399000.0);
+        QVERIFY(f.counter->waitIdle());
+        const QStringList sent =
+            f.counter->take().filter(QRegularExpression(QStringLiteral("^[A-Z]+ (products|rpc/increment)")));
+        QCOMPARE(sent, QStringList{QStringLiteral("GET products?select=price,currency&id=eq.") + laptop});
     }
 
     void ownerLayout()

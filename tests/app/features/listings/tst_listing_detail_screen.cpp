@@ -3,6 +3,7 @@
 // sharing, the chat with the seller, the reviews with writing one, and the similar listings.
 
 #include "features/listings/providers/listing_detail_provider.h"
+#include "features/notifications/providers/notification_providers.h"
 #include "features/listings/screens/listing_detail_screen_state.h"
 #include "features/saved/providers/saved_listings_provider.h"
 #include "core/ui/clock.h"
@@ -24,6 +25,7 @@ using kavri::data::Product;
 using kavri::data::Review;
 using kavri::listings::ListingDetailScreenState;
 using kavri::listings::ListingTexts;
+using kavri::notifications::NotificationModel;
 using kavri::test::AppFixture;
 using kavri::test::CountingTransport;
 using kavri::test::FakeBackend;
@@ -151,11 +153,16 @@ struct Backend
     }
 };
 
+using LatestNote = std::optional<NotificationModel>;
+
 struct Screen
 {
     explicit Screen(std::optional<QString> user = QStringLiteral("buyer-1"))
         : f(std::move(user), QSize(400, 2000),
-            {ui::clockProvider.overrideWithValue(ui::Clock::fixed(QDateTime(QDate(2026, 12, 17), QTime(10, 0), Qt::UTC)))})
+            {ui::clockProvider.overrideWithValue(ui::Clock::fixed(QDateTime(QDate(2026, 12, 17), QTime(10, 0), Qt::UTC))),
+             // The user's newest notification, fed by hand.
+             kavri::notifications::latestNotificationProvider.overrideWith(
+                 [this](kavri::state::Ref &, kavri::state::StreamSink<LatestNote> sink) { latest = sink; })})
     {
         f.backend.fake().setHandler([this](const HttpRequest &r) { return data.answer(r); });
     }
@@ -204,6 +211,7 @@ struct Screen
     }
 
     Backend data;
+    std::optional<kavri::state::StreamSink<LatestNote>> latest;
     AppFixture f;
     QQuickItem *root = nullptr;
     QPointer<QQuickItem> page;
@@ -299,6 +307,77 @@ private slots:
         QVERIFY(s.open(QStringLiteral("p2")));
         QTRY_COMPARE(s.state->phase(), QStringLiteral("loaded"));
         QCOMPARE(s.count(QStringLiteral("GET products p2")), 2);
+    }
+
+    // A price drop of the shown listing among the user's notifications (which the tab shell
+    // follows) makes the open page read the listing's price again and show it; other news reads
+    // nothing.
+    void priceDropShowsTheCurrentPrice_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QVariant>("entityType");
+        QTest::addColumn<QString>("entityId");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("price drop of this listing") << "n2" << "price_drop" << QVariant("product") << "p1" << true;
+        QTest::newRow("without an entity type") << "n2" << "price_drop" << QVariant() << "p1" << true;
+        QTest::newRow("another listing") << "n2" << "price_drop" << QVariant("product") << "p2" << false;
+        QTest::newRow("another kind") << "n2" << "order" << QVariant("product") << "p1" << false;
+        QTest::newRow("about a service") << "n2" << "price_drop" << QVariant("service") << "p1" << false;
+        QTest::newRow("the same notification again") << "n1" << "price_drop" << QVariant("product") << "p1" << false;
+    }
+    void priceDropShowsTheCurrentPrice()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, type);
+        QFETCH(QVariant, entityType);
+        QFETCH(QString, entityId);
+        QFETCH(bool, read);
+        const auto note = [](const QString &noteId, const QString &noteType, const QVariant &about,
+                             const QString &aboutId) {
+            NotificationModel::Fields fields;
+            fields.id = noteId;
+            fields.title = QStringLiteral("Price drop");
+            fields.type = noteType;
+            if (about.isValid())
+                fields.entityType = about.toString();
+            fields.entityId = aboutId;
+            return NotificationModel(fields);
+        };
+        Screen s;
+        const auto shell = s.f.container.listen(kavri::notifications::latestNotificationProvider, [] {});
+        QTRY_VERIFY(s.latest);
+        s.latest->add(note(QStringLiteral("n1"), QStringLiteral("price_drop"), QStringLiteral("product"),
+                           QStringLiteral("p1")));
+        QVERIFY(s.open());
+        QTRY_COMPARE(s.state->phase(), QStringLiteral("loaded"));
+        QCOMPARE(s.f.view.textOf(QStringLiteral("listingPrice")), QStringLiteral("UGX 3.2M"));
+        s.sent();
+
+        s.data.products[QStringLiteral("p1")]["price"] = 2900000;
+        s.latest->add(note(id, type, entityType, entityId));
+        const QStringList sent = s.sent();
+        if (!read) {
+            QCOMPARE(sent, QStringList());
+            QCOMPARE(s.f.view.textOf(QStringLiteral("listingPrice")), QStringLiteral("UGX 3.2M"));
+            return;
+        }
+        // Only the price: the listing is not loaded again, so no view is counted.
+        QCOMPARE(sent, QStringList{"GET products p1"});
+        QCOMPARE(QUrlQuery(s.last(QStringLiteral("GET products p1"))->url).queryItemValue(QStringLiteral("select"),
+                                                                                    QUrl::FullyDecoded),
+                 QStringLiteral("price,currency"));
+        QTRY_COMPARE(s.f.view.textOf(QStringLiteral("listingPrice")), QStringLiteral("UGX 2.9M"));
+        QCOMPARE(s.state->product()->price(), 2900000.0);
+    }
+
+    // A page opened alone (no tab shell beneath it) starts no notification stream of its own.
+    void aPageAloneFollowsNoNotifications()
+    {
+        Screen s;
+        QVERIFY(s.open());
+        QTRY_COMPARE(s.state->phase(), QStringLiteral("loaded"));
+        QVERIFY(!s.latest);
     }
 
     // Owner, visitor and guest, on a listing for sale and on a paused one.

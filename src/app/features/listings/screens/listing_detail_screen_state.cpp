@@ -14,7 +14,9 @@
 #include "features/listings/providers/listing_detail_provider.h"
 #include "features/listings/widgets/listing_cards.h"
 #include "features/listings/widgets/listing_actions.h"
+#include "features/listings/widgets/current_price.h"
 #include "features/messaging/providers/chat_providers.h"
+#include "features/notifications/providers/notification_providers.h"
 #include "features/saved/providers/saved_listings_provider.h"
 #include "features/saved/providers/saved_state_provider.h"
 
@@ -248,6 +250,47 @@ void ListingDetailScreenState::started()
         emit listingChanged();
     });
     launch(loadSavedState());
+    followPriceDrops();
+}
+
+void ListingDetailScreenState::followPriceDrops()
+{
+    // The shell already follows the user's newest notification; a page opened alone starts nothing
+    // (that stream would first read every notification of the user).
+    if (!container().exists(notifications::latestNotificationProvider))
+        return;
+    using Latest = state::AsyncValue<std::optional<notifications::NotificationModel>>;
+    m_latestNoteUser = container().userKey();
+    m_latestNote = container().listen(
+        notifications::latestNotificationProvider, this,
+        [](ListingDetailScreenState *self, const std::optional<Latest> &previous, const Latest &next) {
+            if (next.isLoading() || !next.hasValue())
+                return;
+            // The first value for another user is that user's past, not news.
+            const QString user = self->container().userKey();
+            if (std::exchange(self->m_latestNoteUser, user) != user || !previous || !previous->hasValue())
+                return;
+            const std::optional<notifications::NotificationModel> note = *next.valueOrNull();
+            const std::optional<notifications::NotificationModel> before = *previous->valueOrNull();
+            if (!note || (before && before->id() == note->id()))
+                return;
+            if (note->type() != QLatin1String("price_drop") || note->entityId() != self->m_itemId
+                || note->entityType().value_or(QStringLiteral("product")) != QLatin1String("product"))
+                return;
+            // The seller lowered this listing's price: show what the row holds now.
+            if (self->m_product)
+                self->launch(self->runShowCurrentPrice());
+        });
+}
+
+QCoro::Task<void> ListingDetailScreenState::runShowCurrentPrice()
+{
+    const CurrentPrice current =
+        co_await guard(readCurrentPrice(container().read(backendClientProvider), m_itemId));
+    if (current.price)
+        showCurrentPrice(*current.price, current.currency);
+    else if (!current.failure.isEmpty())
+        qCInfo(lcFeatures) << "current price not read:" << current.failure;
 }
 
 void ListingDetailScreenState::onListing()

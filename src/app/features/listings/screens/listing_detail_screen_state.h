@@ -174,6 +174,8 @@ private:
     void onReviews();
     void onSimilar();
     void watchSimilar();
+    void followPriceDrops();
+    QCoro::Task<void> runShowCurrentPrice();
     std::optional<QString> viewerId() const;
     QCoro::Task<void> loadSavedState();
     QCoro::Task<void> runToggleSaved(bool before);
@@ -201,6 +203,8 @@ private:
     state::ProviderSubscription m_reviewsWatch;
     state::ProviderSubscription m_similarWatch;
     state::ProviderSubscription m_userWatch;
+    state::ProviderSubscription m_latestNote;
+    QString m_latestNoteUser;
 };
 
 } // namespace kavri::listings

@@ -6,6 +6,7 @@
 #include "core/providers/backend_client_provider.h"
 #include "core/ui/message_bars.h"
 #include "core/ui/modals.h"
+#include "features/listings/widgets/current_price.h"
 
 #include <QLocale>
 #include <QQuickItem>
@@ -32,39 +33,6 @@ QCoro::Task<QString> insertOrder(backend::BackendClient *client, Json row)
         const QString text = currentFailureText();
         co_return text.isEmpty() ? QStringLiteral("Unknown error") : text;
     }
-}
-
-// The listing's row as it is now: its price and currency, none when the row is gone, or the
-// failure's text.
-struct CurrentPrice
-{
-    std::optional<double> price;
-    QString currency;
-    QString failure;
-};
-
-QCoro::Task<CurrentPrice> readCurrentPrice(backend::BackendClient *client, QString productId)
-{
-    CurrentPrice current;
-    try {
-        backend::QueryBuilder query = client->from(QStringLiteral("products"));
-        query.select(QStringLiteral("price,currency")).eq(QStringLiteral("id"), Json(productId));
-        const Json row = co_await query.maybeSingle();
-        if (row.is_object()) {
-            const auto price = row.find("price");
-            const auto currency = row.find("currency");
-            if (price == row.end() || !price->is_number() || currency == row.end() || !currency->is_string()) {
-                current.failure = QStringLiteral("the listing's price cannot be read");
-                co_return current;
-            }
-            current.price = price->get<double>();
-            current.currency = QString::fromStdString(currency->get<std::string>());
-        }
-    } catch (...) {
-        const QString text = currentFailureText();
-        current.failure = text.isEmpty() ? QStringLiteral("Unknown error") : text;
-    }
-    co_return current;
 }
 
 // Built outside the coroutine: g++ 12 cannot compile such initializers inside one.
