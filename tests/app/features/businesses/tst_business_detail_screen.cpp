@@ -10,6 +10,7 @@
 #include "shared/widgets/business_edit_sheet.h"
 #include "core/ui/user_text.h"
 #include "support/app_fixture.h"
+#include "support/disc_legibility.h"
 #include "support/pause_meter.h"
 
 #include <QQuickItem>
@@ -243,6 +244,21 @@ private slots:
 
     // The page is kept for the run: a second opening asks only the extras card; resizing the window
     // and changing the theme ask nothing; a failure is not kept.
+    // The header's round buttons: over a cover that never loads, the page scrolling under the pinned
+    // bar stays out of sight behind them.
+    void roundButtonsHideThePageBeneath()
+    {
+        Screen s(kOwner);
+        s.data.businesses[QStringLiteral("d1")]["cover_image_url"] = "file:///no/cover.jpg";
+        s.f.view.resize(QSize(400, 480));
+        QVERIFY(s.open());
+        QTRY_COMPARE(s.state->phase(), QStringLiteral("loaded"));
+        const QString shown = kavri::test::discsHideThePageBeneath(
+            s.f.view, QStringLiteral("businessScroller"),
+            {QStringLiteral("backButton"), QStringLiteral("editButton"), QStringLiteral("shareButton")});
+        QVERIFY2(shown.isEmpty(), qPrintable(shown));
+    }
+
     void keptAndQuiet()
     {
         Screen s;

@@ -10,6 +10,7 @@
 #include "support/app_fixture.h"
 #include "support/scroll_bar_room.h"
 #include "support/counting_transport.h"
+#include "support/disc_legibility.h"
 #include "support/pause_meter.h"
 #include "core/ui/user_text.h"
 
@@ -378,6 +379,21 @@ private slots:
         QVERIFY(s.open());
         QTRY_COMPARE(s.state->phase(), QStringLiteral("loaded"));
         QVERIFY(!s.latest);
+    }
+
+    // The round buttons over the gallery keep the page scrolling beneath them out of sight.
+    void roundButtonsHideThePageBeneath()
+    {
+        Screen s;
+        s.f.view.resize(QSize(400, 700));
+        QVERIFY(s.open());
+        QTRY_COMPARE(s.state->phase(), QStringLiteral("loaded"));
+        QTRY_COMPARE(s.state->similarState(), QStringLiteral("shown"));
+        const QString shown = kavri::test::discsHideThePageBeneath(
+            s.f.view, QStringLiteral("listingScroller"),
+            {QStringLiteral("backButton"), QStringLiteral("shareButton"), QStringLiteral("heartButton")},
+            QStringLiteral("gallery"));
+        QVERIFY2(shown.isEmpty(), qPrintable(shown));
     }
 
     // Owner, visitor and guest, on a listing for sale and on a paused one.

@@ -8,6 +8,7 @@
 #include "features/properties/screens/property_detail_screen_state.h"
 #include "core/ui/user_text.h"
 #include "support/app_fixture.h"
+#include "support/disc_legibility.h"
 #include "support/pause_meter.h"
 
 #include <QQuickItem>
@@ -241,6 +242,19 @@ private slots:
 
     // Kept for the run: a second opening asks nothing; a reload that fails replaces the page with
     // the error.
+    // The round buttons over the pictures keep the page scrolling beneath them out of sight.
+    void roundButtonsHideThePageBeneath()
+    {
+        Screen s;
+        s.f.view.resize(QSize(400, 700));
+        QVERIFY(s.open());
+        QTRY_COMPARE(s.state->phase(), QStringLiteral("loaded"));
+        const QString shown = kavri::test::discsHideThePageBeneath(
+            s.f.view, QStringLiteral("propertyScroller"), {QStringLiteral("backButton"), QStringLiteral("shareButton")},
+            QStringLiteral("gallery"));
+        QVERIFY2(shown.isEmpty(), qPrintable(shown));
+    }
+
     void keptThenFailedReload()
     {
         Screen s;

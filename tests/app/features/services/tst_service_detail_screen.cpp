@@ -14,6 +14,7 @@
 #include "core/ui/user_text.h"
 #include "support/pause_meter.h"
 #include "support/app_fixture.h"
+#include "support/disc_legibility.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -287,6 +288,19 @@ private slots:
 
     // The service and its reviews are kept for the run: a second opening asks nothing; a failure is
     // not kept, so the next opening asks again.
+    // The round buttons over the gallery keep the page scrolling beneath them out of sight.
+    void roundButtonsHideThePageBeneath()
+    {
+        Screen s;
+        s.f.view.resize(QSize(400, 700));
+        QVERIFY(s.open());
+        QTRY_COMPARE(s.state->phase(), QStringLiteral("loaded"));
+        const QString shown = kavri::test::discsHideThePageBeneath(
+            s.f.view, QStringLiteral("serviceScroller"), {QStringLiteral("backButton"), QStringLiteral("shareButton")},
+            QStringLiteral("gallery"));
+        QVERIFY2(shown.isEmpty(), qPrintable(shown));
+    }
+
     void keptForTheRun()
     {
         Screen s;

@@ -25,35 +25,6 @@ Page {
         color: AppContext.theme.pageBackground
     }
 
-    // A round dark disc with a white icon, over the header.
-    component DiscButton: AbstractButton {
-        id: disc
-
-        property string glyph
-
-        width: 40
-        height: 40
-        padding: 0
-        focusPolicy: Qt.StrongFocus
-        Accessible.name: disc.glyph
-        Keys.onReturnPressed: disc.clicked()
-        Keys.onEnterPressed: disc.clicked()
-        background: Rectangle {
-            radius: 20
-            color: AppContext.theme.heartBackdrop
-
-            FocusRing {
-                shown: disc.visualFocus
-                radius: 22
-            }
-        }
-        contentItem: Icon {
-            name: disc.glyph
-            size: 20
-            color: AppContext.theme.onDark
-        }
-    }
-
     // A card on the card colour.
     component SectionCard: Rectangle {
         id: section
@@ -568,6 +539,7 @@ Page {
                 opacity: 0.3
             }
             NetworkImage {
+                id: cover
                 objectName: "headerCover"
                 anchors.fill: parent
                 visible: body.hasCover && status !== RemoteImage.Error
@@ -584,12 +556,17 @@ Page {
                 }
             }
             DiscButton {
+                id: headerBack
                 objectName: "backButton"
                 readonly property bool backControl: true
                 anchors.left: parent.left
                 anchors.leftMargin: 12
                 y: 8
                 glyph: "arrow_back"
+                // The gradient and a shown cover hide the page beneath the bar; a cover still loading
+                // or failed lets it through once the page scrolls under the bar.
+                overPictures: !body.hasCover || cover.visible && cover.status === RemoteImage.Ready
+                              || scroller.contentY <= 0
                 onClicked: screenState.back()
             }
             Row {
@@ -600,12 +577,14 @@ Page {
 
                 DiscButton {
                     objectName: "editButton"
+                    overPictures: headerBack.overPictures
                     visible: screenState.isOwner
                     glyph: "edit"
                     onClicked: screenState.edit(root)
                 }
                 DiscButton {
                     objectName: "shareButton"
+                    overPictures: headerBack.overPictures
                     glyph: "share"
                     onClicked: screenState.share()
                 }

@@ -26,36 +26,6 @@ Page {
         color: AppContext.theme.pageBackground
     }
 
-    // A round dark disc with a white icon, over the gallery.
-    component DiscButton: AbstractButton {
-        id: disc
-
-        property string glyph
-        property color glyphColor: AppContext.theme.onDark
-
-        width: 40
-        height: 40
-        padding: 0
-        focusPolicy: Qt.StrongFocus
-        Accessible.name: disc.glyph
-        Keys.onReturnPressed: disc.clicked()
-        Keys.onEnterPressed: disc.clicked()
-        background: Rectangle {
-            radius: 20
-            color: AppContext.theme.heartBackdrop
-
-            FocusRing {
-                shown: disc.visualFocus
-                radius: 22
-            }
-        }
-        contentItem: Icon {
-            name: disc.glyph
-            size: 20
-            color: disc.glyphColor
-        }
-    }
-
     // A small label in its colour on a pale tint of it.
     component Chip: Item {
         id: chip
@@ -220,6 +190,7 @@ Page {
                 spacing: 16
 
                 Gallery {
+                    id: pictures
                     screen: screenState
                     width: parent.width
                     images: screenState.images
@@ -477,16 +448,22 @@ Page {
 
         // The see-through bar over the gallery: back, share and the heart.
         Item {
+            id: topBar
+
+            readonly property bool overPictures: scroller.contentY + backButton.y + backButton.height <= pictures.height
+
             width: parent.width
             height: 64
 
             DiscButton {
+                id: backButton
                 objectName: "backButton"
                 readonly property bool backControl: true
                 anchors.left: parent.left
                 anchors.leftMargin: 12
                 y: 12
                 glyph: "arrow_back"
+                overPictures: topBar.overPictures
                 onClicked: screenState.back()
             }
             Row {
@@ -498,12 +475,14 @@ Page {
                 DiscButton {
                     objectName: "shareButton"
                     glyph: "share"
+                    overPictures: topBar.overPictures
                     onClicked: screenState.share()
                 }
                 DiscButton {
                     objectName: "heartButton"
                     glyph: screenState.saved ? "favorite" : "favorite_border"
                     glyphColor: screenState.saved ? AppContext.theme.heartSaved : AppContext.theme.onDark
+                    overPictures: topBar.overPictures
                     onClicked: screenState.toggleSaved()
                 }
             }

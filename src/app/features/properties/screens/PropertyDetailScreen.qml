@@ -26,35 +26,6 @@ Page {
         color: AppContext.theme.pageBackground
     }
 
-    // A round dark disc with a white icon, over the pictures.
-    component DiscButton: AbstractButton {
-        id: disc
-
-        property string glyph
-
-        width: 40
-        height: 40
-        padding: 0
-        focusPolicy: Qt.StrongFocus
-        Accessible.name: disc.glyph
-        Keys.onReturnPressed: disc.clicked()
-        Keys.onEnterPressed: disc.clicked()
-        background: Rectangle {
-            radius: 20
-            color: AppContext.theme.heartBackdrop
-
-            FocusRing {
-                shown: disc.visualFocus
-                radius: 22
-            }
-        }
-        contentItem: Icon {
-            name: disc.glyph
-            size: 20
-            color: AppContext.theme.onDark
-        }
-    }
-
     // A card on the card colour with 16 of inner space.
     component SectionCard: Rectangle {
         id: section
@@ -163,6 +134,7 @@ Page {
                 spacing: 16
 
                 Gallery {
+                    id: pictures
                     screen: screenState
                     width: content.width
                     images: screenState.images
@@ -635,12 +607,14 @@ Page {
 
         // Back and share, over the pictures.
         DiscButton {
+            id: backButton
             objectName: "backButton"
             readonly property bool backControl: true
             anchors.left: parent.left
             anchors.leftMargin: 12
             y: 12
             glyph: "arrow_back"
+            overPictures: scroller.contentY + backButton.y + backButton.height <= pictures.height
             onClicked: screenState.back()
         }
         DiscButton {
@@ -649,6 +623,7 @@ Page {
             anchors.rightMargin: 12
             y: 12
             glyph: "share"
+            overPictures: backButton.overPictures
             onClicked: screenState.share()
         }
 

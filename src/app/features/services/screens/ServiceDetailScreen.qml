@@ -26,35 +26,6 @@ Page {
         color: AppContext.theme.pageBackground
     }
 
-    // A round dark disc with a white icon, over the gallery.
-    component DiscButton: AbstractButton {
-        id: disc
-
-        property string glyph
-
-        width: 40
-        height: 40
-        padding: 0
-        focusPolicy: Qt.StrongFocus
-        Accessible.name: disc.glyph
-        Keys.onReturnPressed: disc.clicked()
-        Keys.onEnterPressed: disc.clicked()
-        background: Rectangle {
-            radius: 20
-            color: AppContext.theme.heartBackdrop
-
-            FocusRing {
-                shown: disc.visualFocus
-                radius: 22
-            }
-        }
-        contentItem: Icon {
-            name: disc.glyph
-            size: 20
-            color: AppContext.theme.onDark
-        }
-    }
-
     // A card on the card colour.
     component Card: Rectangle {
         id: card
@@ -153,6 +124,7 @@ Page {
                 spacing: 16
 
                 Gallery {
+                    id: pictures
                     width: parent.width
                     images: body.service.images
                 }
@@ -289,16 +261,22 @@ Page {
 
         // The see-through bar over the gallery: back and share.
         Item {
+            id: topBar
+
+            readonly property bool overPictures: scroller.contentY + backButton.y + backButton.height <= pictures.height
+
             width: parent.width
             height: 64
 
             DiscButton {
+                id: backButton
                 objectName: "backButton"
                 readonly property bool backControl: true
                 anchors.left: parent.left
                 anchors.leftMargin: 12
                 y: 12
                 glyph: "arrow_back"
+                overPictures: topBar.overPictures
                 onClicked: screenState.back()
             }
             DiscButton {
@@ -307,6 +285,7 @@ Page {
                 anchors.rightMargin: 12
                 y: 12
                 glyph: "share"
+                overPictures: topBar.overPictures
                 onClicked: screenState.share()
             }
         }
