@@ -396,6 +396,24 @@ private slots:
         QVERIFY2(shown.isEmpty(), qPrintable(shown));
     }
 
+    // The round buttons stand over the pictures, never over the scroll bar's strip beside them.
+    void roundButtonsStandOverThePictures()
+    {
+        Screen s;
+        s.f.view.resize(QSize(400, 700));
+        QVERIFY(s.open());
+        QTRY_COMPARE(s.state->phase(), QStringLiteral("loaded"));
+        QQuickItem *gallery = s.f.view.find(QStringLiteral("gallery"));
+        QVERIFY(gallery);
+        const QRectF pictures = gallery->mapRectToScene(QRectF(0, 0, gallery->width(), gallery->height()));
+        for (const char *name : {"backButton", "shareButton", "heartButton"}) {
+            QQuickItem *button = s.f.view.find(QString::fromLatin1(name));
+            QVERIFY2(button, name);
+            const QRectF disc = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+            QVERIFY2(pictures.contains(disc), name);
+        }
+    }
+
     // Owner, visitor and guest, on a listing for sale and on a paused one.
     void visibility_data()
     {

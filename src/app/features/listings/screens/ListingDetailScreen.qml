@@ -452,7 +452,9 @@ Page {
 
             readonly property bool overPictures: scroller.contentY + backButton.y + backButton.height <= pictures.height
 
-            width: parent.width
+            // Over the pictures only, not over the scroll bar's strip.
+            x: scrollerBar.contentStart
+            width: parent.width - scrollerBar.room
             height: 64
 
             DiscButton {
