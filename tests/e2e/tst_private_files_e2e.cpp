@@ -11,6 +11,7 @@
 #include "support/local_app_fixture.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -112,14 +113,15 @@ private slots:
         User d;
         User e;
         const QString withB = a.conversationWith(b);
+        const QByteArray picture = jpeg();
         QTemporaryDir folder;
         const QString file = folder.filePath(QStringLiteral("green.jpg"));
         QFile out(file);
         QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(jpeg());
+        out.write(picture);
         out.close();
         const QString object = runTask(
-            data::StorageRepository(*a.f.client).uploadChatMedia(a.id, platform::PickedFile{file, "green.jpg", jpeg()}));
+            data::StorageRepository(*a.f.client).uploadChatMedia(a.id, platform::PickedFile{file, "green.jpg", picture}));
         QVERIFY(object.startsWith(a.id + QLatin1Char('/')));
         a.sendPicture(withB, object);
 
@@ -134,7 +136,7 @@ private slots:
         for (User *member : {&a, &b}) {
             const std::optional<QString> link = member->signedLink(object);
             QVERIFY(link);
-            QCOMPARE(download(*link), jpeg());
+            QCOMPARE(download(*link), picture);
         }
         QCOMPARE(c.signedLink(object), std::nullopt);
         QCOMPARE(d.signedLink(object), std::nullopt);
