@@ -5,10 +5,12 @@
 #include "features/home/providers/home_provider.h"
 #include "features/listings/screens/owner_edit_card_state.h"
 #include "features/listings/widgets/listing_actions.h"
+#include "core/ui/user_text.h"
 #include "features/profile/providers/my_listings_provider.h"
 #include "features/sales/providers/my_sales_provider.h"
 #include "support/app_fixture.h"
 #include "support/async.h"
+#include "support/pause_meter.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -416,6 +418,41 @@ private slots:
         QCOMPARE(p.messageColor(), QColor::fromRgb(0x10B981));
         QCOMPARE(p.rebuilt(), kFeedsButSales);
         QVERIFY(sent.contains(QStringLiteral("GET products")));
+    }
+
+    // A megabyte title and description (one word, or lines of words): the sheet opens at once
+    // showing their first parts, and saving sends them whole, also after the description was
+    // clicked and so took the whole text.
+    void longTextsOpenQuicklyAndStayWhole_data()
+    {
+        kavri::test::addLongTextRows();
+    }
+    void longTextsOpenQuicklyAndStayWhole()
+    {
+        QFETCH(QString, text);
+        Page p;
+        p.row["title"] = text.toStdString();
+        p.row["description"] = text.toStdString();
+        QVERIFY(p.open());
+        p.take();
+        kavri::test::PauseMeter pauses;
+        p.card->run(QStringLiteral("edit"), p.root);
+        QTRY_VERIFY(p.f.view.find(QStringLiteral("saveListingButton")));
+        p.f.view.settle(350);
+        QVERIFY2(pauses.longest() < 1500, qPrintable(QString::number(pauses.longest())));
+        QCOMPARE(p.f.view.textOf(QStringLiteral("editTitleField")), kavri::ui::user_text::shown(text));
+        QCOMPARE(p.f.view.textOf(QStringLiteral("editDescriptionField")), kavri::ui::user_text::shown(text));
+
+        QVERIFY(p.f.view.click(QStringLiteral("editDescriptionField")));
+        QTRY_COMPARE(p.f.view.textOf(QStringLiteral("editDescriptionField")).size(), text.size());
+        QVERIFY(p.f.view.click(QStringLiteral("saveListingButton")));
+        QTRY_COMPARE(p.message(), QStringLiteral("Listing updated."));
+        const QString update = p.take().value(0);
+        const QString prefix = QStringLiteral("PATCH products ");
+        QVERIFY(update.startsWith(prefix));
+        const Json sent = Json::parse(update.mid(prefix.size()).toStdString());
+        QCOMPARE(QString::fromStdString(sent["title"].get<std::string>()), text.trimmed());
+        QCOMPARE(QString::fromStdString(sent["description"].get<std::string>()), text.trimmed());
     }
 
     // Dismissing the sheet discards what was typed: nothing is sent, nothing is said, and the next

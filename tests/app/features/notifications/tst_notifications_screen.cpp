@@ -8,7 +8,9 @@
 #include "core/ui/message_bars.h"
 #include "features/notifications/providers/notification_providers.h"
 #include "features/notifications/screens/notifications_view_state.h"
+#include "core/ui/user_text.h"
 #include "support/app_fixture.h"
+#include "support/pause_meter.h"
 #include "support/record_sources.h"
 
 #include <QQuickItem>
@@ -415,6 +417,27 @@ private slots:
         QVERIFY(!s.f.context.messages()->shown());
         QCOMPARE(s.tiles().size(), 1);
         QVERIFY(s.inTile(0, QStringLiteral("notificationDot"))->isVisible());
+    }
+    // A megabyte in a notification's title and body (one word, or lines of words), as a trigger
+    // copies other users' titles and messages into them: the row shows their first parts and never
+    // holds the UI thread for long.
+    void longTextsShowQuickly_data()
+    {
+        kavri::test::addLongTextRows();
+    }
+    void longTextsShowQuickly()
+    {
+        QFETCH(QString, text);
+        Screen s;
+        Json row = notificationRow("n1", "2026-03-05T09:58:00Z");
+        row["title"] = text.toStdString();
+        row["body"] = text.toStdString();
+        s.table.rows = Json::array({row});
+        kavri::test::PauseMeter pauses;
+        QVERIFY(s.openWithRows(1));
+        QVERIFY2(pauses.longest() < 1500, qPrintable(QString::number(pauses.longest())));
+        QCOMPARE(s.tileText(0, QStringLiteral("notificationTitle")), ui::user_text::shown(text));
+        QCOMPARE(s.tileText(0, QStringLiteral("notificationBody")), ui::user_text::shown(text));
     }
 };
 

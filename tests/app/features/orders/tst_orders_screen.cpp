@@ -6,7 +6,9 @@
 
 #include "core/ui/message_bars.h"
 #include "features/orders/screens/orders_screen_state.h"
+#include "core/ui/user_text.h"
 #include "support/app_fixture.h"
+#include "support/pause_meter.h"
 
 #include <QElapsedTimer>
 #include <QQuickWindow>
@@ -630,6 +632,48 @@ private slots:
         s.f.view.settle(50);
         QVERIFY(!s.visible(QStringLiteral("pullIndicator")));
         QCOMPARE(s.sentCount(), 0);
+    }
+    // A megabyte in each text other users wrote on a card (listing and service title, phone,
+    // place, note, currency, date and time; one word, or lines of words): the cards show their
+    // first parts and never hold the UI thread for long.
+    void longTextsShowQuickly_data()
+    {
+        kavri::test::addLongTextRows();
+    }
+    void longTextsShowQuickly()
+    {
+        QFETCH(QString, text);
+        const std::string value = text.toStdString();
+        const QString bounded = ui::user_text::shown(text);
+        Screen s;
+        Json orderRow = order(QStringLiteral("o1"), "pending", text);
+        for (const char *key : {"phone", "location", "note", "currency"})
+            orderRow[key] = value;
+        Json bookingRow = booking(QStringLiteral("b1"), "pending", text);
+        for (const char *key : {"phone", "booking_date", "booking_time"})
+            bookingRow[key] = value;
+        s.backend.ordersFor[1] = Json::array({orderRow});
+        s.backend.bookingsFor[1] = Json::array({bookingRow});
+        kavri::test::PauseMeter pauses;
+        QVERIFY(s.open());
+        QVERIFY(s.settled());
+        QVERIFY2(pauses.longest() < 1500, qPrintable(QString::number(pauses.longest())));
+        const DrawnCard orderCard = s.cards().value(0);
+        QCOMPARE(orderCard.kind, QStringLiteral("order"));
+        QCOMPARE(orderCard.headline, QStringLiteral("🆕 pending · 1× ") + bounded);
+        QCOMPARE(orderCard.detail, QStringLiteral("950000.0 ") + bounded + QStringLiteral(" · cash on delivery"));
+        QCOMPARE(orderCard.contact, QStringLiteral("📞 ") + bounded + QStringLiteral(" · 📍 ") + bounded);
+        QCOMPARE(orderCard.note, QStringLiteral("“") + bounded + QStringLiteral("”"));
+
+        // The booking lies below the tall order card.
+        QMetaObject::invokeMethod(s.f.view.find(QStringLiteral("ordersList")), "positionViewAtEnd");
+        s.f.view.settle(30);
+        const DrawnCard bookingCard = s.cards().value(s.cards().size() - 1);
+        QCOMPARE(bookingCard.kind, QStringLiteral("booking"));
+        QCOMPARE(bookingCard.headline, QStringLiteral("🆕 pending · ") + bounded);
+        QCOMPARE(bookingCard.detail, QStringLiteral("📅 ") + bounded + QStringLiteral(" at ") + bounded);
+        QCOMPARE(bookingCard.contact, QStringLiteral("📞 ") + bounded);
+        QVERIFY2(pauses.longest() < 1500, qPrintable(QString::number(pauses.longest())));
     }
 };
 

@@ -157,7 +157,7 @@ Item {
         implicitHeight: Math.max(76, content.implicitHeight + 24)
         padding: 0
         focusPolicy: Qt.StrongFocus
-        Accessible.name: tile.record.title ?? "Notification"
+        Accessible.name: UserText.shown(tile.record.title ?? "Notification")
         onClicked: tile.owner.open(tile.record)
         Keys.onReturnPressed: tile.clicked()
         Keys.onEnterPressed: tile.clicked()
@@ -219,7 +219,7 @@ Item {
                     KavriText {
                         objectName: "notificationTitle"
                         width: Math.min(implicitWidth, parent.width - (dot.visible ? 14 : 0))
-                        text: tile.record.title ?? "Notification"
+                        userText: tile.record.title ?? "Notification"
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         color: tile.dark ? AppContext.theme.onDark : AppContext.theme.text
@@ -240,7 +240,7 @@ Item {
                 KavriText {
                     objectName: "notificationBody"
                     width: parent.width
-                    text: tile.record.body ?? ""
+                    userText: tile.record.body ?? ""
                     wrapMode: Text.Wrap
                     elide: Text.ElideRight
                     maximumLineCount: 2

@@ -33,6 +33,12 @@ QString valueText(const Json &row, const char *key)
     return backend::jsonText(*it);
 }
 
+// valueText as a view shows it: the buyers and sellers wrote these, so a long one is cut.
+QString shownText(const Json &row, const char *key)
+{
+    return ui::user_text::shown(valueText(row, key));
+}
+
 // A row without a status is a pending one.
 QString statusOf(const Json &row)
 {
@@ -165,13 +171,13 @@ OrdersCard OrdersCard::order(const Json &row, bool sellingSide)
     card.m_key = QStringLiteral("o:") + card.m_id;
     card.m_table = QString::fromLatin1(kOrdersTable);
     card.m_isOrder = true;
-    card.m_headline = statusMark(status) + QLatin1Char(' ') + status + QStringLiteral(" · ")
-                      + valueText(row, "quantity") + QStringLiteral("× ")
+    card.m_headline = statusMark(status) + QLatin1Char(' ') + ui::user_text::shown(status) + QStringLiteral(" · ")
+                      + shownText(row, "quantity") + QStringLiteral("× ")
                       + ui::user_text::isolated(embeddedTitle(row, "product", QStringLiteral("Product")));
-    card.m_detail = valueText(row, "total") + QLatin1Char(' ') + valueText(row, "currency")
+    card.m_detail = shownText(row, "total") + QLatin1Char(' ') + shownText(row, "currency")
                     + QStringLiteral(" · cash on delivery");
     if (sellingSide)
-        card.m_contact = QStringLiteral("📞 ") + valueText(row, "phone") + QStringLiteral(" · 📍 ")
+        card.m_contact = QStringLiteral("📞 ") + shownText(row, "phone") + QStringLiteral(" · 📍 ")
                          + ui::user_text::isolated(valueText(row, "location"));
     // An empty note reads like none: two quotation marks alone would say nothing.
     const QString note = valueText(row, "note");
@@ -189,12 +195,12 @@ OrdersCard OrdersCard::booking(const Json &row, bool sellingSide)
     card.m_key = QStringLiteral("b:") + card.m_id;
     card.m_table = QString::fromLatin1(kBookingsTable);
     card.m_isOrder = false;
-    card.m_headline = statusMark(status) + QLatin1Char(' ') + status + QStringLiteral(" · ")
+    card.m_headline = statusMark(status) + QLatin1Char(' ') + ui::user_text::shown(status) + QStringLiteral(" · ")
                       + ui::user_text::isolated(embeddedTitle(row, "service", QStringLiteral("Service")));
-    card.m_detail = QStringLiteral("📅 ") + valueText(row, "booking_date") + QStringLiteral(" at ")
-                    + valueText(row, "booking_time");
+    card.m_detail = QStringLiteral("📅 ") + shownText(row, "booking_date") + QStringLiteral(" at ")
+                    + shownText(row, "booking_time");
     if (sellingSide)
-        card.m_contact = QStringLiteral("📞 ") + valueText(row, "phone");
+        card.m_contact = QStringLiteral("📞 ") + shownText(row, "phone");
     card.m_buttons = bookingButtons(status, sellingSide);
     return card;
 }

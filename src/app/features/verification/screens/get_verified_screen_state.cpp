@@ -8,6 +8,7 @@
 #include "core/theme/app_theme.h"
 #include "core/ui/app_context.h"
 #include "core/ui/clock.h"
+#include "data/repositories/verification_repository.h"
 
 #include <algorithm>
 #include <utility>
@@ -110,18 +111,14 @@ struct Application
     ui::Clock clock;
 };
 
-Json textOrNull(const QString &text)
-{
-    return text.isEmpty() ? Json(nullptr) : Json(text);
-}
-
 // Uploads the documents one after another, then files the application. Empty when it was filed,
-// else the text to show: the message of a REST error answer, anything else the generic text.
+// else the text to show.
 QCoro::Task<QString> sendApplication(backend::BackendClient *client, Application application)
 {
+    std::exception_ptr failure;
     try {
-        const backend::StorageBucket bucket = client->storage().from(QString::fromLatin1(kDocumentsBucket));
-        Json paths = Json::array();
+        const data::VerificationRepository repository(*client);
+        QStringList paths;
         qint64 lastMs = 0;
         for (const platform::PickedFile &file : application.documents) {
             // Two documents of the same name picked within one millisecond would get one path, and
@@ -129,26 +126,18 @@ QCoro::Task<QString> sendApplication(backend::BackendClient *client, Application
             const qint64 ms = std::max(application.clock.now().toMSecsSinceEpoch(), lastMs + 1);
             lastMs = ms;
             const QString path = documentObjectPath(application.userId, ms, file.path);
-            QCoro::Task<backend::UploadResult> upload = bucket.upload(path, file.bytes, backend::FileOptions());
+            QCoro::Task<void> upload = repository.uploadDocument(path, file.bytes);
             co_await std::move(upload);
-            paths.push_back(Json(path));
+            paths.append(path);
         }
-        Json params = Json::object();
-        params["p_legal_name"] = application.legalName;
-        params["p_business_name"] = textOrNull(application.businessName);
-        params["p_note"] = textOrNull(application.note);
-        params["p_documents"] = std::move(paths);
-        QCoro::Task<Json> call = client->rpc(QStringLiteral("kavri_apply_verification"), std::move(params));
+        QCoro::Task<void> call =
+            repository.apply(application.legalName, application.businessName, application.note, paths);
         co_await std::move(call);
         co_return QString();
-    } catch (const backend::BackendError &error) {
-        qCInfo(lcFeatures) << "the verification request failed:" << error.toString();
-        if (error.service() == backend::BackendError::Service::Rest && !error.message().isEmpty())
-            co_return error.message();
     } catch (...) {
-        qCInfo(lcFeatures) << "the verification request failed:" << currentFailureText();
+        failure = std::current_exception();
     }
-    co_return GetVerifiedScreenState::genericFailureText();
+    co_return applicationFailureText(failure);
 }
 
 } // namespace
@@ -168,6 +157,20 @@ QString sanitisedFileName(const QString &fileName)
         }
     }
     return out;
+}
+
+QString applicationFailureText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const backend::BackendError &error) {
+        qCInfo(lcFeatures) << "the verification request failed:" << error.toString();
+        if (error.service() == backend::BackendError::Service::Rest && !error.message().isEmpty())
+            return error.message();
+    } catch (...) {
+        qCInfo(lcFeatures) << "the verification request failed:" << currentFailureText();
+    }
+    return GetVerifiedScreenState::genericFailureText();
 }
 
 QString documentObjectPath(const QString &userId, qint64 epochMs, const QString &filePath)

@@ -9,11 +9,10 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <exception>
 #include <optional>
 
 namespace kavri::verification {
-
-inline constexpr char kDocumentsBucket[] = "verification-docs";
 
 // The file name as stored: every run of characters other than ASCII letters, digits, "_", "." and
 // "-" becomes one "_" ("my passport (1).jpg" -> "my_passport_1_.jpg").
@@ -22,12 +21,15 @@ QString sanitisedFileName(const QString &fileName);
 // The segment after the folder always starts with digits, so no picked name can make it "." or
 // "..", nor add a folder: every document lands in the user's own folder.
 QString documentObjectPath(const QString &userId, qint64 epochMs, const QString &filePath);
+// What the form says when an application failed: a refusal's own message (the backend words it for
+// the user), else the generic text.
+QString applicationFailureText(std::exception_ptr failure);
 
 // The request for the verified badge ("/verify"): whether the user is verified already or waits for
 // a review, else the application form (legal name, business name, note, pictures of documents).
 // Submitting uploads the pictures one after another to the user's folder of the private bucket and
-// then files the application through `kavri_apply_verification`. Talks to the backend client
-// directly and takes the user from the client's session at each step.
+// then files the application through `kavri_apply_verification` (VerificationRepository). Takes
+// the user from the client's session at each step.
 class GetVerifiedScreenState : public kavri::ui::ScreenState
 {
     Q_OBJECT
