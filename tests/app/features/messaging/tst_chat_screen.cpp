@@ -3,6 +3,7 @@
 // rows changed in place, and marking read only on real changes.
 
 #include "app/features/messaging/chat_test_support.h"
+#include "core/providers/settings_providers.h"
 #include "core/ui/clock.h"
 #include "core/ui/message_bars.h"
 #include "features/messaging/providers/chat_providers.h"
@@ -65,6 +66,8 @@ struct Screen
                              chatMessage("m3", "u2", "2026-03-05T07:00:00Z", "sent", "Theirs"),
                              chatMessage("m4", "me", "2026-03-05T08:40:00Z", "sent", "Mine, last")});
     QStringList failing;
+    // Sending a message gets no answer at all (the server is down).
+    bool unreachable = false;
     bool failUploads = false;
     ChatScreenState *state = nullptr;
     QTemporaryDir pictures;
@@ -92,6 +95,9 @@ struct Screen
         f.backend.fake().setHandler([this](const backend::HttpRequest &r) -> backend::HttpResponse {
             if (failing.contains(QString::fromLatin1(r.method) + QLatin1Char(' ') + sentPath(r).section(QLatin1Char('/'), -1)))
                 return backend::HttpResponse{403, {}, R"({"message":"blocked by the other user","code":"42501"})"};
+            if (unreachable && r.method == "POST" && sentPath(r).endsWith(QLatin1String("/messages")))
+                throw backend::TransportError(backend::TransportError::Reason::Unreachable,
+                                              QStringLiteral("POST messages: Connection refused"));
             if (sentPath(r).contains(QLatin1String("/storage/v1/object/")))
                 return failUploads ? backend::HttpResponse{400, {}, R"({"statusCode":"400","error":"Bad","message":"too big"})"}
                                    : backend::HttpResponse{200, {}, R"({"Key":"chat-media/x"})"};
@@ -343,6 +349,77 @@ private slots:
         QVERIFY2(bar.text.startsWith(QStringLiteral("Could not send: ")), qPrintable(bar.text));
         QVERIFY(bar.text.contains(QStringLiteral("blocked by the other user")));
         QCOMPARE(bar.background, ui::MessageBar::failure(QString()).background);
+    }
+
+    // Enter is the send button: with the server down both keep the text and say why.
+    void enterFailsLikeTheSendButton_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("send button") << 0;
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    }
+    void enterFailsLikeTheSendButton()
+    {
+        QFETCH(int, key);
+        Screen s;
+        s.unreachable = true;
+        QVERIFY(s.open());
+        QVERIFY(s.f.view.type(QStringLiteral("chatInput"), QStringLiteral("Are you there?")));
+        if (key == 0)
+            QVERIFY(s.f.view.click(QStringLiteral("chatSend")));
+        else
+            s.key(Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QTRY_COMPARE(s.f.context.messages()->current().text,
+                     QStringLiteral("Could not send: the server cannot be reached"));
+        QCOMPARE(s.f.context.messages()->current().background, ui::MessageBar::failure(QString()).background);
+        QCOMPARE(s.f.view.textOf(QStringLiteral("chatInput")), QStringLiteral("Are you there?"));
+        QCOMPARE(s.state->inputText(), QStringLiteral("Are you there?"));
+        QCOMPARE(s.count(QStringLiteral("POST messages")), 1);
+    }
+
+    // A press anywhere in the rounded box reaches the field, its edges included.
+    void wholeInputBoxTakesPresses_data()
+    {
+        QTest::addColumn<QPointF>("fraction");
+        QTest::addColumn<QPointF>("offset");
+        QTest::newRow("bottom edge") << QPointF(0.5, 1) << QPointF(0, -1);
+        QTest::newRow("top edge") << QPointF(0.5, 0) << QPointF(0, 1);
+        QTest::newRow("start side") << QPointF(0, 0.5) << QPointF(4, 0);
+        QTest::newRow("end side") << QPointF(1, 0.5) << QPointF(-4, 0);
+        QTest::newRow("middle") << QPointF(0.5, 0.5) << QPointF(0, 0);
+    }
+    void wholeInputBoxTakesPresses()
+    {
+        QFETCH(QPointF, fraction);
+        QFETCH(QPointF, offset);
+        Screen s;
+        QVERIFY(s.open());
+        QQuickItem *box = s.f.view.find(QStringLiteral("chatInputBox"));
+        QQuickItem *field = s.f.view.find(QStringLiteral("chatInput"));
+        QVERIFY(box && field);
+        s.f.view.find(QStringLiteral("chatSend"))->forceActiveFocus();
+        QVERIFY(!field->hasActiveFocus());
+        QVERIFY(s.f.view.clickAt(box, QPointF(box->width() * fraction.x(), box->height() * fraction.y()) + offset));
+        QVERIFY(field->hasActiveFocus());
+    }
+
+    // The box and the picture button stand apart from the bar in both themes.
+    void inputBoxStandsOutOfTheBar()
+    {
+        Screen s;
+        QVERIFY(s.open());
+        for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+            runTask(s.f.container.read(themeModeProvider.notifier).set(mode));
+            QTRY_COMPARE(s.f.context.dark(), mode == ThemeMode::dark);
+            s.f.view.settle(300); // the colours move over 200 ms
+            const QColor bar = s.f.view.find(QStringLiteral("chatInputBar"))->property("color").value<QColor>();
+            const QColor box = s.f.view.find(QStringLiteral("chatInputBox"))->property("color").value<QColor>();
+            QVERIFY2(box != bar, qPrintable(box.name()));
+            QCOMPARE(box, s.f.context.theme().pageBackground);
+            QQuickItem *picture = s.f.view.find(QStringLiteral("chatPictureButton"));
+            QCOMPARE(picture->property("background").value<QQuickItem *>()->property("color").value<QColor>(), box);
+        }
     }
 
     void deleteSheetOnlyForOwnMessages()

@@ -295,7 +295,7 @@ Page {
                 onClicked: screenState.pickAndSendImage()
                 background: Rectangle {
                     radius: 10
-                    color: AppContext.theme.inputFill
+                    color: AppContext.theme.pageBackground
                 }
                 contentItem: Item {
                     Icon {
@@ -314,20 +314,23 @@ Page {
                 }
             }
 
+            // The field's inner space is its own padding, so a press anywhere in the box reaches it.
             Rectangle {
                 id: fieldBox
+                objectName: "chatInputBox"
                 width: inputRow.width - pictureButton.width - sendButton.width - 2 * inputRow.spacing
-                height: Math.min(field.implicitHeight, field.fourLines) + 4
+                height: Math.min(field.implicitHeight, field.fourLines)
                 radius: 24
-                color: AppContext.theme.inputFill
+                // The page's colour stands apart from the bar's surface in both themes.
+                color: AppContext.theme.pageBackground
 
                 ScrollView {
                     id: fieldScroll
                     anchors.fill: parent
-                    anchors.leftMargin: 14
-                    anchors.rightMargin: 14
-                    anchors.topMargin: 2
-                    anchors.bottomMargin: 2
+                    // Scroll bars take presses along the box's edges even while hidden: the text
+                    // wraps (no horizontal bar) and the vertical bar only shows the position.
+                    ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+                    ScrollBar.vertical.interactive: false
 
                     TextArea {
                         id: field
@@ -341,10 +344,10 @@ Page {
                         font.family: AppContext.theme.fontFamily
                         font.pixelSize: 14
                         color: AppContext.theme.text
-                        topPadding: 10
-                        bottomPadding: 10
-                        leftPadding: 0
-                        rightPadding: 0
+                        topPadding: 12
+                        bottomPadding: 12
+                        leftPadding: 14
+                        rightPadding: 14
                         background: Item {}
                         onTextChanged: screenState.inputText = field.text
                         // Enter sends; Shift+Enter starts a new line.
@@ -355,6 +358,24 @@ Page {
                                 screenState.send();
                             }
                         }
+                    }
+                }
+
+                // The scrolling view keeps the field clear of the box's top by its padding; a press
+                // there (or anywhere the field is not) still focuses it, at the nearest place.
+                MouseArea {
+                    anchors.fill: parent
+                    z: 1
+                    cursorShape: Qt.IBeamCursor
+                    onPressed: function(mouse) {
+                        const at = field.mapFromItem(fieldBox, mouse.x, mouse.y);
+                        if (at.x >= 0 && at.y >= 0 && at.x < field.width && at.y < field.height) {
+                            mouse.accepted = false;
+                            return;
+                        }
+                        field.forceActiveFocus(Qt.MouseFocusReason);
+                        field.cursorPosition = field.positionAt(Math.max(0, Math.min(field.width - 1, at.x)),
+                                                                Math.max(0, Math.min(field.height - 1, at.y)));
                     }
                 }
             }
