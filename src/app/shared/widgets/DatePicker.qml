@@ -39,6 +39,16 @@ Item {
         picker.shownMonth = m;
     }
 
+    // Moves the chosen day by `days` when the day reached may be picked, showing its month.
+    function moveDay(days: int) {
+        const next = PickerLogic.addDays(picker.current, days);
+        if (!PickerLogic.dayAllowed(next, picker.firstDate, picker.lastDate))
+            return;
+        picker.current = next;
+        picker.shownYear = PickerLogic.yearOf(next);
+        picker.shownMonth = PickerLogic.monthOf(next);
+    }
+
     implicitWidth: 320
     implicitHeight: column.implicitHeight
 
@@ -90,6 +100,30 @@ Item {
             Layout.fillWidth: true
             columns: 7
             readonly property real cellWidth: width / 7
+            // The arrow keys move the chosen day (a row is a week); the grid mirrors right to left,
+            // and so do Left and Right.
+            activeFocusOnTab: true
+            Keys.onLeftPressed: picker.moveDay(AppContext.rightToLeft ? 1 : -1)
+            Keys.onRightPressed: picker.moveDay(AppContext.rightToLeft ? -1 : 1)
+            Keys.onUpPressed: picker.moveDay(-7)
+            Keys.onDownPressed: picker.moveDay(7)
+
+            // The mouse wheel turns the months, one a notch, within the range.
+            WheelHandler {
+                id: turn
+                property real pending: 0
+                onWheel: function(event) {
+                    turn.pending += event.angleDelta.y;
+                    const notches = turn.pending > 0 ? Math.floor(turn.pending / 120) : Math.ceil(turn.pending / 120);
+                    turn.pending -= notches * 120;
+                    for (let i = 0; i < Math.abs(notches); ++i) {
+                        if (notches > 0 && PickerLogic.hasMonthBefore(picker.shownYear, picker.shownMonth, picker.firstDate))
+                            picker.showMonth(-1);
+                        else if (notches < 0 && PickerLogic.hasMonthAfter(picker.shownYear, picker.shownMonth, picker.lastDate))
+                            picker.showMonth(1);
+                    }
+                }
+            }
 
             Repeater {
                 model: PickerLogic.weekdayNames(picker.language)
@@ -145,7 +179,10 @@ Item {
                     MouseArea {
                         anchors.fill: parent
                         enabled: cell.allowed && cell.inMonth
-                        onClicked: picker.current = cell.iso
+                        onClicked: {
+                            grid.forceActiveFocus(Qt.MouseFocusReason);
+                            picker.current = cell.iso;
+                        }
                     }
                 }
             }

@@ -46,11 +46,61 @@ Item {
     implicitWidth: 280
     implicitHeight: column.implicitHeight
 
+    // A wheel also takes a click on an entry, the mouse wheel (one entry per notch) and Up/Down
+    // while it has the focus, not only a drag.
     component Wheel: Tumbler {
         id: wheel
         Layout.preferredWidth: 72
         Layout.preferredHeight: 180
         visibleItemCount: 5
+        focusPolicy: Qt.StrongFocus
+
+        // Moves by whole entries, round the wheel when it wraps.
+        function step(entries: int) {
+            if (wheel.count <= 0)
+                return;
+            const next = wheel.currentIndex + entries;
+            wheel.currentIndex = wheel.wrap ? ((next % wheel.count) + wheel.count) % wheel.count
+                                            : Math.max(0, Math.min(wheel.count - 1, next));
+        }
+
+        // Auto-repeat included: holding the key runs through the entries.
+        Keys.onUpPressed: wheel.step(-1)
+        Keys.onDownPressed: wheel.step(1)
+
+        // Above the wheel's own view, which would scroll by pixels (a short wheel has a list).
+        Item {
+            anchors.fill: parent
+            z: 1
+
+            // A click on a shown entry picks it: the entries are rows of equal height around the
+            // chosen one in the middle.
+            TapHandler {
+                onTapped: function(point) {
+                    const row = wheel.height / wheel.visibleItemCount;
+                    const rows = Math.round((point.position.y - wheel.height / 2) / row);
+                    wheel.forceActiveFocus(Qt.MouseFocusReason);
+                    wheel.step(rows);
+                }
+            }
+
+            WheelHandler {
+                id: turn
+                // Touchpads send small deltas: one entry for each notch's worth (120).
+                property real pending: 0
+                onWheel: function(event) {
+                    turn.pending += event.angleDelta.y;
+                    const notches = turn.pending > 0 ? Math.floor(turn.pending / 120) : Math.ceil(turn.pending / 120);
+                    turn.pending -= notches * 120;
+                    if (notches === 0)
+                        return;
+                    wheel.forceActiveFocus(Qt.MouseFocusReason);
+                    // Turning the wheel away from oneself brings the earlier entries down.
+                    wheel.step(-notches);
+                }
+            }
+        }
+
         delegate: Component {
             Text {
                 required property var modelData
@@ -63,6 +113,10 @@ Item {
                 font.family: AppContext.theme.fontFamily
                 font.pixelSize: 20
             }
+        }
+
+        FocusRing {
+            shown: wheel.visualFocus
         }
     }
 

@@ -7,8 +7,10 @@
 #include "support/app_fixture.h"
 
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <ctime>
 
@@ -61,6 +63,22 @@ bool isEnabled(AppFixture &f, const char *name)
 {
     QQuickItem *item = f.view.find(QString::fromLatin1(name));
     return item != nullptr && item->isEnabled();
+}
+
+// A turn of the mouse wheel over the middle of `item`, in eighths of a degree (120: one notch).
+void turnWheel(QQuickItem *item, int angle)
+{
+    const QPointF point = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QWheelEvent event(point, item->window()->mapToGlobal(point.toPoint()), QPoint(), QPoint(0, angle),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(item->window(), &event);
+    QCoreApplication::processEvents();
+}
+
+void pressKey(QQuickItem *item, Qt::Key key)
+{
+    QTest::keyClick(item->window(), key);
+    QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -256,6 +274,110 @@ private slots:
         QVERIFY(f.view.click(QStringLiteral("timePickerAccept")));
         QCOMPARE(accepted.count(), 1);
         QCOMPARE(accepted.first().first().toString(), opens);
+    }
+
+    // A wheel moves by a click on a shown entry, by the mouse wheel (one entry a notch, touchpad
+    // deltas gathered) and by Up/Down once clicked, not only by a drag.
+    void wheelsTakeClicksTheMouseWheelAndKeys_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("wheel");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("amount");
+        QTest::addColumn<QString>("gives");
+        QTest::newRow("click two hours down") << "10:30" << "hourWheel" << "click" << 2 << "12:30";
+        QTest::newRow("click an hour up") << "10:30" << "hourWheel" << "click" << -1 << "09:30";
+        QTest::newRow("click the next minute step") << "10:30" << "minuteWheel" << "click" << 1 << "10:45";
+        QTest::newRow("wheel one notch towards the user") << "10:30" << "hourWheel" << "wheel" << -120 << "11:30";
+        QTest::newRow("wheel two notches away") << "10:30" << "hourWheel" << "wheel" << 240 << "08:30";
+        QTest::newRow("wheel round past midnight") << "00:30" << "hourWheel" << "wheel" << 120 << "23:30";
+        QTest::newRow("touchpad, less than a notch") << "10:30" << "minuteWheel" << "wheel" << -60 << "10:30";
+        QTest::newRow("touchpad, two halves") << "10:30" << "minuteWheel" << "wheel halves" << -60 << "10:45";
+        QTest::newRow("Down on minutes") << "10:30" << "minuteWheel" << "key" << int(Qt::Key_Down) << "10:45";
+        QTest::newRow("Up on minutes") << "10:30" << "minuteWheel" << "key" << int(Qt::Key_Up) << "10:15";
+        QTest::newRow("Up on hours round midnight") << "00:00" << "hourWheel" << "key" << int(Qt::Key_Up) << "23:00";
+        QTest::newRow("Down on hours") << "23:00" << "hourWheel" << "key" << int(Qt::Key_Down) << "00:00";
+    }
+    void wheelsTakeClicksTheMouseWheelAndKeys()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, wheel);
+        QFETCH(QString, input);
+        QFETCH(int, amount);
+        QFETCH(QString, gives);
+        AppFixture f;
+        QQuickItem *root = f.view.loadText("import QtQuick\nimport Kavri\nTimePicker { width: 300; minuteStep: 15 }\n",
+                                           {{QStringLiteral("time"), from}});
+        QVERIFY(root);
+        QCOMPARE(root->property("current").toString(), from);
+        QQuickItem *item = f.view.find(wheel);
+        QVERIFY(item);
+        if (input == QLatin1String("click")) {
+            // Five entries show, the chosen one in the middle.
+            const qreal row = item->height() / 5;
+            QVERIFY(f.view.clickAt(item, QPointF(item->width() / 2, item->height() / 2 + amount * row)));
+            // The wheel clicked takes the keys from then on.
+            QVERIFY(item->hasActiveFocus());
+        } else if (input == QLatin1String("wheel")) {
+            turnWheel(item, amount);
+        } else if (input == QLatin1String("wheel halves")) {
+            turnWheel(item, amount);
+            turnWheel(item, amount);
+        } else {
+            // A click on the chosen entry keeps it and hands the keys to that wheel.
+            QVERIFY(f.view.clickAt(item));
+            QCOMPARE(root->property("current").toString(), from);
+            pressKey(item, Qt::Key(amount));
+        }
+        QTRY_COMPARE(root->property("current").toString(), gives);
+        f.view.settle(400); // the wheel settles on it and stays
+        QCOMPARE(root->property("current").toString(), gives);
+        QSignalSpy accepted(root, SIGNAL(accepted(QString)));
+        QVERIFY(f.view.click(QStringLiteral("timePickerAccept")));
+        QCOMPARE(accepted.first().first().toString(), gives);
+    }
+
+    // The date picker's days move with the arrow keys (a row is a week) and its months with the
+    // mouse wheel, both within the range.
+    void daysTakeKeysAndMonthsTheMouseWheel_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("amount");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Right") << "key" << int(Qt::Key_Right) << "2026-03-09" << "March 2026";
+        QTest::newRow("Left, before the first day") << "key" << int(Qt::Key_Left) << "2026-03-08" << "March 2026";
+        QTest::newRow("Down a week") << "key" << int(Qt::Key_Down) << "2026-03-15" << "March 2026";
+        QTest::newRow("Up, before the first day") << "key" << int(Qt::Key_Up) << "2026-03-08" << "March 2026";
+        QTest::newRow("wheel towards the user") << "wheel" << -120 << "2026-03-08" << "April 2026";
+        QTest::newRow("wheel away, before the first month") << "wheel" << 120 << "2026-03-08" << "March 2026";
+    }
+    void daysTakeKeysAndMonthsTheMouseWheel()
+    {
+        QFETCH(QString, input);
+        QFETCH(int, amount);
+        QFETCH(QString, chosen);
+        QFETCH(QString, title);
+        Fixture fx;
+        AppFixture &f = fx.app;
+        QQuickItem *root = f.view.loadText(kDatePage);
+        QVERIFY(root);
+        QQuickItem *grid = f.view.find(QStringLiteral("monthGrid"));
+        QVERIFY(grid);
+        if (input == QLatin1String("key")) {
+            // A click on a day hands the keys to the month.
+            QVERIFY(f.view.click(QStringLiteral("day-2026-03-08")));
+            QVERIFY(grid->hasActiveFocus());
+            Qt::Key key = Qt::Key(amount);
+            // Left and Right follow the mirrored grid right to left.
+            if (f.context.rightToLeft())
+                key = key == Qt::Key_Left ? Qt::Key_Right : key == Qt::Key_Right ? Qt::Key_Left : key;
+            pressKey(grid, key);
+        } else {
+            turnWheel(grid, amount);
+        }
+        QCOMPARE(root->property("current").toString(), chosen);
+        QCOMPARE(f.view.textOf(QStringLiteral("monthTitle")), title);
     }
 
     void wheelsMakeTheTime()
