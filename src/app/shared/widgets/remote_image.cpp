@@ -37,6 +37,14 @@ QImage decode(QByteArray bytes, QSize target, bool cover)
     }
     return reader.read();
 }
+
+// Stops a reply still at work. One that has reported its failure is over (its finished() is on
+// the way): aborting it would report a second failure, which Qt warns about.
+void abortRunning(QNetworkReply *reply)
+{
+    if (reply->isRunning() && reply->error() == QNetworkReply::NoError)
+        reply->abort();
+}
 } // namespace
 
 RemoteImage::RemoteImage(QQuickItem *parent) : QQuickPaintedItem(parent)
@@ -176,9 +184,9 @@ void RemoteImage::startLoad()
         if (isAllowedSource(to))
             emit reply->redirectAllowed();
         else
-            reply->abort();
+            abortRunning(reply);
     });
-    QTimer::singleShot(m_timeout, reply, [reply] { reply->abort(); });
+    QTimer::singleShot(m_timeout, reply, [reply] { abortRunning(reply); });
     const quint64 generation = m_generation;
     connect(reply, &QNetworkReply::finished, this, [this, reply, generation, target] { finish(reply, generation, target); });
 }
@@ -235,7 +243,7 @@ void RemoteImage::cancelReply()
         QNetworkReply *reply = m_reply;
         m_reply = nullptr;
         reply->disconnect(this);
-        reply->abort();
+        abortRunning(reply);
         reply->deleteLater();
     }
 }

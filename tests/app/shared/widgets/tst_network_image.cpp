@@ -1,6 +1,6 @@
 // The network picture: fetched once and then read from the disk cache, decoded at the size shown,
-// and every failure (missing, too slow, refused address) shown as the failure slot without a
-// QML warning and, for refused addresses, without any request.
+// and every failure (missing, too slow, refused address, server gone) shown as the failure slot
+// without a QML warning and, for refused addresses, without any request.
 
 #include "core/ui/image_network.h"
 #include "shared/widgets/remote_image.h"
@@ -9,11 +9,19 @@
 #include <QBuffer>
 #include <QDirIterator>
 #include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQmlNetworkAccessManagerFactory>
 #include <QQuickItem>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <functional>
 
 using kavri::shared::RemoteImage;
 using kavri::test::AppFixture;
@@ -75,6 +83,56 @@ const QByteArray twoViews = "import QtQuick\nimport Kavri\n"
                             "}\n";
 
 int statusOf(QQuickItem *image) { return image->property("status").toInt(); }
+
+// A manager that tells when one of its replies reports a failure (before the reply's finished()).
+class WatchedManager : public QNetworkAccessManager
+{
+public:
+    using QNetworkAccessManager::QNetworkAccessManager;
+    std::function<void()> onFailure;
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
+    {
+        QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, data);
+        connect(reply, &QNetworkReply::errorOccurred, this, [this] {
+            if (onFailure)
+                onFailure();
+        });
+        return reply;
+    }
+};
+
+class WatchedFactory : public QQmlNetworkAccessManagerFactory
+{
+public:
+    WatchedManager *manager = nullptr;
+    QNetworkAccessManager *create(QObject *parent) override
+    {
+        auto *created = new WatchedManager(parent);
+        if (QThread::currentThread() == qApp->thread())
+            manager = created;
+        return created;
+    }
+};
+
+// Counts Qt's warning about a reply failed twice (a failed reply aborted), passing every message on.
+struct FailedTwiceCounter
+{
+    static inline int count = 0;
+    static inline QtMessageHandler previous = nullptr;
+    FailedTwiceCounter()
+    {
+        count = 0;
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (text.contains(QLatin1String("must only be called once")))
+                ++count;
+            if (previous)
+                previous(type, context, text);
+        });
+    }
+    ~FailedTwiceCounter() { qInstallMessageHandler(previous); }
+};
 
 } // namespace
 
@@ -153,6 +211,48 @@ private slots:
         QVERIFY(!f.view.find(QStringLiteral("networkImageLoading")));
         QCOMPARE(server.requests, requests);
         // The harness fails the test on any QML warning when it goes.
+    }
+
+    // With the server gone, a picture fails once: a picture that goes just as its failure lands
+    // does not abort the failed reply again (Qt would warn about a second failure).
+    void closedPortFailsOnce_data()
+    {
+        QTest::addColumn<bool>("goes");
+        QTest::newRow("stays") << false;
+        QTest::newRow("goes as it fails") << true;
+    }
+    void closedPortFailsOnce()
+    {
+        QFETCH(bool, goes);
+        quint16 port = 0;
+        {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            port = closed.serverPort();
+        }
+        FailedTwiceCounter warnings;
+        AppFixture f;
+        WatchedFactory factory;
+        f.view.engine()->setNetworkAccessManagerFactory(&factory);
+        QQuickItem *root = f.view.loadText(
+            twoViews, {{QStringLiteral("address"), QUrl(QStringLiteral("http://127.0.0.1:%1/pic.png").arg(port))}});
+        QVERIFY(root);
+        QPointer<QQuickItem> first = f.view.find(QStringLiteral("first"));
+        QVERIFY(first && first->findChild<RemoteImage *>());
+        QTRY_VERIFY(factory.manager);
+        bool failed = false;
+        factory.manager->onFailure = [&] {
+            failed = true;
+            if (goes)
+                delete first.data();
+        };
+        QTRY_VERIFY(failed);
+        f.view.settle(50);
+        if (!goes)
+            QTRY_COMPARE(statusOf(first), int(RemoteImage::Error));
+        QCOMPARE(bool(first), !goes);
+        QCOMPARE(FailedTwiceCounter::count, 0);
+        factory.manager->onFailure = nullptr;
     }
 };
 
