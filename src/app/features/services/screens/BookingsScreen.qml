@@ -139,6 +139,8 @@ Page {
 
                 Row {
                     id: infoRow
+                    objectName: "bookingInfo"
+                    anchors.left: parent.left
                     spacing: 4
 
                     Icon {
