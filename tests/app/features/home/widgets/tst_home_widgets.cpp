@@ -163,12 +163,15 @@ private slots:
                                        {{"banners", bannerValues()}});
         auto *state = qvariant_cast<BannerSliderState *>(root->property("sliderState"));
         QQuickItem *pages = f.view.find("bannerPages");
-        const QPoint start = pages->mapToScene(QPointF(300, 80)).toPoint();
+        // The next page waits at the end edge: a drag toward the start edge (leftward, rightward in
+        // a mirrored layout) brings it in.
+        const int toStart = f.context.rightToLeft() ? 1 : -1;
+        const QPoint start = pages->mapToScene(QPointF(toStart < 0 ? 300 : pages->width() - 300, 80)).toPoint();
         QTest::mousePress(f.view.window(), Qt::LeftButton, {}, start);
         for (int step = 1; step <= 10; ++step) {
-            QTest::mouseMove(f.view.window(), start - QPoint(step * 25, 0), 16);
+            QTest::mouseMove(f.view.window(), start + QPoint(toStart * step * 25, 0), 16);
         }
-        QTest::mouseRelease(f.view.window(), Qt::LeftButton, {}, start - QPoint(250, 0), 16);
+        QTest::mouseRelease(f.view.window(), Qt::LeftButton, {}, start + QPoint(toStart * 250, 0), 16);
         QTRY_COMPARE(state->current(), 1);
         QTRY_COMPARE(f.view.find("bannerDot1")->width(), 18.0);
     }
