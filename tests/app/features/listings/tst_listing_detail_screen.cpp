@@ -742,9 +742,20 @@ private slots:
         QVERIFY(s.open());
         QTRY_COMPARE(s.state->phase(), QStringLiteral("loaded"));
         QCOMPARE(s.state->currentImage(), 0);
+        // The picture in view is the current one, the first on opening, mirrored or not.
+        QQuickItem *gallery = s.f.view.find(QStringLiteral("gallery"));
+        const auto box = [](QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        const auto currentInView = [&] {
+            QQuickItem *picture = nullptr;
+            QMetaObject::invokeMethod(gallery, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, picture),
+                                      Q_ARG(int, s.state->currentImage()));
+            return picture && box(picture) == box(gallery);
+        };
+        QTRY_VERIFY(currentInView());
+        QCOMPARE(s.state->currentImage(), 0);
         QVERIFY(s.f.view.click(QStringLiteral("galleryDot1")));
         QTRY_COMPARE(s.state->currentImage(), 1);
-        QQuickItem *gallery = s.f.view.find(QStringLiteral("gallery"));
+        QTRY_VERIFY(currentInView());
         gallery->forceActiveFocus();
         // The arrow toward the start edge goes back (Right in a mirrored layout).
         const bool mirrored = s.f.context.rightToLeft();

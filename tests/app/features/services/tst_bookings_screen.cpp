@@ -129,15 +129,20 @@ struct Screen
     }
     bool showTab(int index)
     {
-        // The page has slid in once it covers the pages' view (whichever side it came from).
-        const QString page = index == 0 ? QStringLiteral("myBookingsTab") : QStringLiteral("incomingTab");
-        const auto box = [](QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
-        return f.view.click(QStringLiteral("bookingTab") + QString::number(index))
-               && QTest::qWaitFor([&] {
-                      return state->tab() == index
-                             && box(f.view.find(page)) == box(f.view.find(QStringLiteral("bookingPages")));
-                  },
-                  2000);
+        // The page has slid in once it covers the pages' view, from whichever side it came, and
+        // never went past its place on the way.
+        QQuickItem *page = f.view.find(index == 0 ? QStringLiteral("myBookingsTab") : QStringLiteral("incomingTab"));
+        QQuickItem *pages = f.view.find(QStringLiteral("bookingPages"));
+        const auto offset = [&] { return page->mapToScene(QPointF()).x() - pages->mapToScene(QPointF()).x(); };
+        const qreal from = offset();
+        bool passed = false;
+        const bool arrived = f.view.click(QStringLiteral("bookingTab") + QString::number(index))
+                             && QTest::qWaitFor([&] {
+                                    passed = passed || from * offset() < -0.25;
+                                    return state->tab() == index && offset() == 0;
+                                },
+                                2000);
+        return arrived && !passed;
     }
     bool idle()
     {

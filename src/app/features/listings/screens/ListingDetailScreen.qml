@@ -555,6 +555,9 @@ Page {
             activeFocusOnTab: gallery.images.length > 1
             keyNavigationEnabled: true
             highlightMoveDuration: 200
+            // The view's own highlight takes a new picture size at once: growing at its usual pace,
+            // its start moves in a mirrored view and the pictures would slide after it.
+            highlightResizeVelocity: -1
 
             delegate: NetworkImage {
                 required property string modelData

@@ -354,4 +354,13 @@ Page {
             onRefreshRequested: screenState.refresh(true)
         }
     }
+
+    // The pages' view grows its highlight to the page size at 400 a second after opening; mirrored,
+    // that growth moves the highlight's start, so a tab chosen meanwhile slid past its page and
+    // back. The highlight takes its size at once instead.
+    Binding {
+        target: pages.contentItem
+        property: "highlightResizeVelocity"
+        value: -1
+    }
 }
