@@ -426,6 +426,9 @@ private slots:
         QFETCH(QString, subtitleAfter);
         Screen p;
         QVERIFY(p.open());
+        // The language picker starts at the language the test runs in.
+        if (key == QLatin1String("language"))
+            current = p.f.container.read(i18n::translateProvider).languageCode();
         const QString before = p.row(key.toLatin1().constData())->subtitle();
         const QVariantList options = key == QLatin1String("appearance") ? SettingsScreenState::themeOptions()
                                      : key == QLatin1String("language") ? SettingsScreenState::languageOptions()
