@@ -111,11 +111,11 @@ struct Screen
         return ids;
     }
     // A text of the interface language, as the screen shows it.
-    QString tr(const QString &key, const i18n::TranslationParams &params = {}) const
+    QString tr(const QString &key, const i18n::TranslationParams &params = {})
     {
         return f.container.read(i18n::translateProvider)(key, params);
     }
-    QString away(const QString &distance) const
+    QString away(const QString &distance)
     {
         return distance.isEmpty() ? QString() : tr(QStringLiteral("businesses.away"), {{QStringLiteral("distance"), distance}});
     }

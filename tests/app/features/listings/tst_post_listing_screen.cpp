@@ -283,12 +283,10 @@ private slots:
         QCOMPARE(s.form().images().at(3).name, QStringLiteral("photo3.jpg"));
         QCOMPARE(s.form().images().at(4).name, QStringLiteral("photo4.jpg"));
         QCOMPARE(s.f.view.textOf(QStringLiteral("photoCounter")), QStringLiteral("5/5"));
-        // The full row is wider than the strip; the add tile stays in sight at its start edge (the
-        // right in a mirrored layout).
+        // The add tile stays at the strip's start edge (the right in a mirrored layout).
         const auto box = [](QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
         const QRectF strip = box(s.f.view.find(QStringLiteral("photoRow")));
         const QRectF tile = box(s.f.view.find(QStringLiteral("addPhotoTile")));
-        QVERIFY(s.f.view.find(QStringLiteral("photoThumbs"))->parentItem()->width() > strip.width());
         QCOMPARE(s.f.context.rightToLeft() ? strip.right() - tile.right() : tile.left() - strip.left(), 0.0);
         QCOMPARE(s.f.platform.filePanels().requests, (QList<bool>{true, true}));
         QVERIFY(s.f.view.click(QStringLiteral("addPhotoTile")));

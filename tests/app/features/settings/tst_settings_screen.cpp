@@ -133,7 +133,7 @@ struct Screen
     }
     QString bar() { return f.context.messages()->shown() ? f.context.messages()->current().text : QString(); }
     // A text of the interface language, as the page shows it.
-    QString tr(const QString &key) const { return f.container.read(i18n::translateProvider)(key); }
+    QString tr(const QString &key) { return f.container.read(i18n::translateProvider)(key); }
     QColor barColour() { return f.context.messages()->current().background; }
     QStringList take()
     {

@@ -250,14 +250,16 @@ private slots:
         AppFixture f;
         QQuickItem *root = f.view.load(QStringLiteral("features/home/widgets/HomeSearchBar.qml"));
         QVERIFY(root);
-        QCOMPARE(f.view.textOf("searchPlaceholder"), QString::fromUtf8("Search products, services, properties…"));
+        QCOMPARE(f.view.textOf("searchPlaceholder"),
+                 f.container.read(i18n::translateProvider)(QStringLiteral("search.placeholder")));
         QSignalSpy activated(root, SIGNAL(activated()));
         QVERIFY(f.view.click("homeSearchBar"));
         QCOMPARE(activated.count(), 1);
         root->forceActiveFocus();
         for (const Qt::Key key : {Qt::Key_P, Qt::Key_H, Qt::Key_O})
             QTest::keyClick(f.view.window(), key);
-        QCOMPARE(f.view.textOf("searchPlaceholder"), QString::fromUtf8("Search products, services, properties…"));
+        QCOMPARE(f.view.textOf("searchPlaceholder"),
+                 f.container.read(i18n::translateProvider)(QStringLiteral("search.placeholder")));
     }
 };
 
