@@ -110,6 +110,15 @@ struct Screen
             ids << state->entries()->keyAt(row);
         return ids;
     }
+    // A text of the interface language, as the screen shows it.
+    QString tr(const QString &key, const i18n::TranslationParams &params = {})
+    {
+        return f.container.read(i18n::translateProvider)(key, params);
+    }
+    QString away(const QString &distance)
+    {
+        return distance.isEmpty() ? QString() : tr(QStringLiteral("businesses.away"), {{QStringLiteral("distance"), distance}});
+    }
     QStringList distances() const
     {
         QStringList out;
@@ -242,7 +251,7 @@ private slots:
             << QVariantMap{{"loc_city", "Kampala"}, {"loc_label", "Kampala, Uganda"}, {"loc_lat", 0.3476},
                            {"loc_lng", 32.5825}}
             << QStringList{"d1", "d2", "d3", "d4"}
-            << QStringList{"3.8 km away", "502 km away", "505 km away", ""};
+            << QStringList{"3.8 km", "502 km", "505 km", ""};
     }
     void ranking()
     {
@@ -259,7 +268,10 @@ private slots:
         QTRY_COMPARE(s.state->phase(), QStringLiteral("loaded"));
         QVERIFY(!s.shown(QStringLiteral("directoryShimmer")));
         QCOMPARE(s.shownIds(), ids);
-        QCOMPARE(s.distances(), distances);
+        QStringList shownDistances;
+        for (const QString &distance : distances)
+            shownDistances << s.away(distance);
+        QCOMPARE(s.distances(), shownDistances);
         s.f.view.settle(50);
         QCOMPARE(s.requests, QStringList{"GET businesses"});
         const QUrl sent = s.f.backend.fake().requests().constFirst().url;
@@ -318,11 +330,11 @@ private slots:
         s.feed = Json::array();
         QVERIFY(s.open());
         QTRY_VERIFY(s.shown(QStringLiteral("directoryEmpty")));
-        QCOMPARE(s.f.view.textOf(QStringLiteral("directoryEmptyText")), QStringLiteral("No businesses listed yet."));
+        QCOMPARE(s.f.view.textOf(QStringLiteral("directoryEmptyText")), s.tr(QStringLiteral("businesses.empty")));
         // The add icon before the label, not a typed "+".
         QQuickItem *add = s.f.view.find(QStringLiteral("directoryAddButton"));
         QCOMPARE(add->findChild<QQuickItem *>(QStringLiteral("primaryButtonLabel"))->property("text").toString(),
-                 QStringLiteral("Add your business"));
+                 s.tr(QStringLiteral("businesses.addYours")));
         QQuickItem *addIcon = add->findChild<QQuickItem *>(QStringLiteral("primaryButtonIcon"));
         QVERIFY(addIcon && addIcon->isVisible());
         QCOMPARE(addIcon->property("name").toString(), QStringLiteral("add"));
@@ -350,8 +362,9 @@ private slots:
         Screen s(&device);
         QVERIFY(s.open());
         QTRY_COMPARE(s.state->phase(), QStringLiteral("loaded"));
-        QCOMPARE(s.f.view.textOf(QStringLiteral("nearTitle")), QStringLiteral("Businesses near you"));
-        QCOMPARE(s.f.view.textOf(QStringLiteral("locationButtonText")), QStringLiteral("Use my exact location"));
+        QCOMPARE(s.f.view.textOf(QStringLiteral("nearTitle")),
+                 s.tr(QStringLiteral("businesses.near"), {{QStringLiteral("place"), s.tr(QStringLiteral("businesses.you"))}}));
+        QCOMPARE(s.f.view.textOf(QStringLiteral("locationButtonText")), s.tr(QStringLiteral("businesses.useLocation")));
         // What the bar showed along the way, and whether the list stayed while the ranking ran again.
         s.f.view.settle(50);
         QStringList buttonTexts;
@@ -362,16 +375,16 @@ private slots:
         });
         QVERIFY(s.f.view.click(QStringLiteral("locationButton")));
         QVERIFY(s.state->detecting());
-        QCOMPARE(s.f.view.textOf(QStringLiteral("locationButtonText")), QStringLiteral("Locating…"));
+        QCOMPARE(s.f.view.textOf(QStringLiteral("locationButtonText")), s.tr(QStringLiteral("businesses.locating")));
         QVERIFY(s.shown(QStringLiteral("locatingSpinner")));
         s.f.view.settle();
         QVERIFY(!s.f.view.find(QStringLiteral("locationButton"))->isEnabled());
         QTRY_VERIFY(!s.state->detecting());
-        QCOMPARE(buttonTexts.constFirst(), QStringLiteral("Locating…"));
+        QCOMPARE(buttonTexts.constFirst(), s.tr(QStringLiteral("businesses.locating")));
         QVERIFY(listKept);
-        QCOMPARE(s.f.view.textOf(QStringLiteral("nearTitle")), QStringLiteral("Businesses near Kampala, Uganda"));
-        QCOMPARE(s.f.view.textOf(QStringLiteral("locationButtonText")), QStringLiteral("Update my location"));
-        QTRY_COMPARE(s.distances().constFirst(), QStringLiteral("3.8 km away"));
+        QCOMPARE(s.f.view.textOf(QStringLiteral("nearTitle")), s.tr(QStringLiteral("businesses.near"), {{QStringLiteral("place"), QStringLiteral("Kampala, Uganda")}}));
+        QCOMPARE(s.f.view.textOf(QStringLiteral("locationButtonText")), s.tr(QStringLiteral("businesses.updateLocation")));
+        QTRY_COMPARE(s.distances().constFirst(), s.away(QStringLiteral("3.8 km")));
         QVERIFY(!s.f.context.messages()->shown());
         // The ranking is computed here: the backend was asked once.
         QCOMPARE(s.requests.size(), 1);
@@ -381,8 +394,8 @@ private slots:
         QTRY_VERIFY(s.f.context.messages()->shown());
         QCOMPARE(s.f.context.messages()->current().text, QStringLiteral("Location services are turned off."));
         QCOMPARE(s.f.context.messages()->current().background, QColor(0xFFEF4444));
-        QCOMPARE(s.f.view.textOf(QStringLiteral("nearTitle")), QStringLiteral("Businesses near Kampala, Uganda"));
-        QCOMPARE(s.distances().constFirst(), QStringLiteral("3.8 km away"));
+        QCOMPARE(s.f.view.textOf(QStringLiteral("nearTitle")), s.tr(QStringLiteral("businesses.near"), {{QStringLiteral("place"), QStringLiteral("Kampala, Uganda")}}));
+        QCOMPARE(s.distances().constFirst(), s.away(QStringLiteral("3.8 km")));
     }
 };
 

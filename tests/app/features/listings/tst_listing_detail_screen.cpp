@@ -742,13 +742,28 @@ private slots:
         QVERIFY(s.open());
         QTRY_COMPARE(s.state->phase(), QStringLiteral("loaded"));
         QCOMPARE(s.state->currentImage(), 0);
+        // The picture in view is the current one, the first on opening, mirrored or not.
+        QQuickItem *gallery = s.f.view.find(QStringLiteral("gallery"));
+        const auto box = [](QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        const auto currentInView = [&] {
+            QQuickItem *picture = nullptr;
+            QMetaObject::invokeMethod(gallery, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, picture),
+                                      Q_ARG(int, s.state->currentImage()));
+            return picture && box(picture) == box(gallery);
+        };
+        QTRY_VERIFY(currentInView());
+        QCOMPARE(s.state->currentImage(), 0);
         QVERIFY(s.f.view.click(QStringLiteral("galleryDot1")));
         QTRY_COMPARE(s.state->currentImage(), 1);
-        QQuickItem *gallery = s.f.view.find(QStringLiteral("gallery"));
+        QTRY_VERIFY(currentInView());
         gallery->forceActiveFocus();
-        QTest::keyClick(static_cast<QWindow *>(gallery->window()), Qt::Key_Left);
+        // The arrow toward the start edge goes back (Right in a mirrored layout).
+        const bool mirrored = s.f.context.rightToLeft();
+        const Qt::Key back = mirrored ? Qt::Key_Right : Qt::Key_Left;
+        const Qt::Key on = mirrored ? Qt::Key_Left : Qt::Key_Right;
+        QTest::keyClick(static_cast<QWindow *>(gallery->window()), back);
         QTRY_COMPARE(s.state->currentImage(), 0);
-        QTest::keyClick(static_cast<QWindow *>(gallery->window()), Qt::Key_Right);
+        QTest::keyClick(static_cast<QWindow *>(gallery->window()), on);
         QTRY_COMPARE(s.state->currentImage(), 1);
 
         QCOMPARE(s.f.view.textOf(QStringLiteral("descriptionToggle")), QStringLiteral("Read more"));
@@ -756,6 +771,50 @@ private slots:
         QCOMPARE(s.f.view.textOf(QStringLiteral("descriptionToggle")), QStringLiteral("Show less"));
         QCOMPARE(s.f.view.textOf(QStringLiteral("factsViews")), QStringLiteral("128 views"));
         QCOMPARE(s.f.view.textOf(QStringLiteral("factsAge")), QStringLiteral("2 hours ago"));
+    }
+
+    // The cards' headings, texts and links start at the start edge (the right in Arabic), 16 in
+    // from their card; "Write a review" and the detail values keep to the end edge.
+    void cardsStartAtTheStartEdge()
+    {
+        Screen s;
+        QVERIFY(s.open());
+        QTRY_COMPARE(s.state->phase(), QStringLiteral("loaded"));
+        QTRY_VERIFY(s.shown(QStringLiteral("writeReviewButton")));
+        s.f.view.settle(50);
+        const bool mirrored = s.f.context.rightToLeft();
+        const auto box = [](QQuickItem *item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        // How far `item` starts from the start edge of `frame`, and ends from its end edge.
+        const auto fromStart = [&](QQuickItem *item, QQuickItem *frame) {
+            return mirrored ? box(frame).right() - box(item).right() : box(item).left() - box(frame).left();
+        };
+        const auto fromEnd = [&](QQuickItem *item, QQuickItem *frame) {
+            return mirrored ? box(item).left() - box(frame).left() : box(frame).right() - box(item).right();
+        };
+        QQuickItem *description = s.f.view.find(QStringLiteral("descriptionCard"));
+        QVERIFY(description);
+        QQuickItem *heading = description->findChild<QQuickItem *>(QStringLiteral("sectionHeading"));
+        QVERIFY(heading);
+        QCOMPARE(fromStart(heading, description), 16.0);
+        QCOMPARE(fromStart(s.f.view.find(QStringLiteral("descriptionToggle")), description), 16.0);
+        QCOMPARE(s.f.view.find(QStringLiteral("descriptionText"))->property("effectiveHorizontalAlignment").toInt(),
+                 int(mirrored ? Qt::AlignRight : Qt::AlignLeft));
+
+        QQuickItem *reviews = s.f.view.find(QStringLiteral("reviewsSection"));
+        QCOMPARE(fromStart(s.f.view.find(QStringLiteral("reviewsHeading")), reviews), 16.0);
+        QCOMPARE(fromEnd(s.f.view.find(QStringLiteral("writeReviewButton")), reviews), 16.0);
+
+        QQuickItem *details = s.f.view.find(QStringLiteral("detailsCard"));
+        QCOMPARE(fromStart(s.f.view.find(QStringLiteral("detailLabel_Currency")), details), 16.0);
+        QCOMPARE(fromEnd(s.f.view.find(QStringLiteral("detail_Currency")), details), 16.0);
+
+        QQuickItem *content = s.f.view.find(QStringLiteral("listingContent"));
+        QCOMPARE(fromStart(s.f.view.find(QStringLiteral("stockPill")), content), 16.0);
+        QCOMPARE(fromStart(s.f.view.find(QStringLiteral("galleryBadge")), content), 16.0);
+        QCOMPARE(fromStart(s.f.view.find(QStringLiteral("trustBadge")), s.f.view.find(QStringLiteral("sellerCardButton"))),
+                 16.0 + 48 + 12);
     }
 
     // A long location stays inside the facts row and the details card, beside its label: spaced
@@ -778,20 +837,28 @@ private slots:
             QQuickItem *item = s.f.view.find(name);
             return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
         };
+        // Distances from the start edge (the right in a mirrored layout): a rectangle's start and end.
+        const bool mirrored = s.f.context.rightToLeft();
+        const qreal edge = s.f.view.window()->width();
+        const auto start = [&](const QRectF &r) { return mirrored ? edge - r.right() : r.left(); };
+        const auto end = [&](const QRectF &r) { return mirrored ? edge - r.left() : r.right(); };
         const QRectF row = rect(QStringLiteral("factsRow"));
         const QRectF facts = rect(QStringLiteral("factsLocation"));
+        const QRectF age = rect(QStringLiteral("factsAge"));
         QVERIFY(!facts.isEmpty());
-        QVERIFY2(facts.right() <= rect(QStringLiteral("factsAge")).left(), qPrintable(QString::number(facts.right())));
-        QVERIFY2(rect(QStringLiteral("factsViews")).right() <= row.right() + 0.5,
-                 qPrintable(QStringLiteral("views end at %1, row at %2").arg(rect(QStringLiteral("factsViews")).right()).arg(row.right())));
+        QVERIFY2(end(facts) <= start(age), qPrintable(QStringLiteral("location ends at %1, age starts at %2")
+                                                          .arg(end(facts)).arg(start(age))));
+        QVERIFY2(end(rect(QStringLiteral("factsViews"))) <= end(row) + 0.5,
+                 qPrintable(QStringLiteral("views end at %1, row at %2").arg(end(rect(QStringLiteral("factsViews")))).arg(end(row))));
 
         const QRectF card = rect(QStringLiteral("detailsCard"));
         const QRectF label = rect(QStringLiteral("detailLabel_Location"));
         const QRectF value = rect(QStringLiteral("detail_Location"));
         QVERIFY(!value.isEmpty());
-        QVERIFY2(value.left() >= label.right() && value.right() <= card.right(),
-                 qPrintable(QStringLiteral("label %1, value %2..%3, card %4")
-                                .arg(label.right()).arg(value.left()).arg(value.right()).arg(card.right())));
+        QVERIFY2(start(label) >= start(card) && start(value) >= end(label) && end(value) <= end(card),
+                 qPrintable(QStringLiteral("card %1..%2, label %3..%4, value %5..%6")
+                                .arg(start(card)).arg(end(card)).arg(start(label)).arg(end(label))
+                                .arg(start(value)).arg(end(value))));
         QVERIFY(value.height() > label.height());
         auto *text = s.f.view.find(QStringLiteral("detail_Location"));
         QVERIFY(text->property("contentWidth").toReal() <= text->width() + 0.5);

@@ -94,8 +94,10 @@ struct Screen
     // items piled up at the start. True once the thumbnails and the category chips are in place.
     bool laidOut() const
     {
+        // Each thumbnail follows the one before it toward the end edge (leftward in a mirrored row).
+        const bool mirrored = f.context.rightToLeft();
         for (int i = 1; thumb(i) != nullptr; ++i) {
-            if (thumb(i)->x() <= thumb(i - 1)->x())
+            if (mirrored ? thumb(i)->x() >= thumb(i - 1)->x() : thumb(i)->x() <= thumb(i - 1)->x())
                 return false;
         }
         QQuickItem *second = f.view.find(QStringLiteral("categoryChip_Food & Agriculture"));
@@ -281,6 +283,11 @@ private slots:
         QCOMPARE(s.form().images().at(3).name, QStringLiteral("photo3.jpg"));
         QCOMPARE(s.form().images().at(4).name, QStringLiteral("photo4.jpg"));
         QCOMPARE(s.f.view.textOf(QStringLiteral("photoCounter")), QStringLiteral("5/5"));
+        // The add tile stays at the strip's start edge (the right in a mirrored layout).
+        const auto box = [](QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        const QRectF strip = box(s.f.view.find(QStringLiteral("photoRow")));
+        const QRectF tile = box(s.f.view.find(QStringLiteral("addPhotoTile")));
+        QCOMPARE(s.f.context.rightToLeft() ? strip.right() - tile.right() : tile.left() - strip.left(), 0.0);
         QCOMPARE(s.f.platform.filePanels().requests, (QList<bool>{true, true}));
         QVERIFY(s.f.view.click(QStringLiteral("addPhotoTile")));
         s.f.view.settle(50);

@@ -189,7 +189,8 @@ struct Screen
     }
     QList<QQuickItem *> tiles() const
     {
-        // The grid's tiles in reading order.
+        // The grid's tiles in reading order: by rows, each from the start edge (the right in a
+        // mirrored layout).
         QList<QQuickItem *> out;
         QQuickItem *grid = f.view.find(QStringLiteral("sellerListings"));
         QList<QQuickItem *> todo = grid ? grid->childItems() : QList<QQuickItem *>();
@@ -200,9 +201,10 @@ struct Screen
             else
                 todo.append(item->childItems());
         }
-        std::sort(out.begin(), out.end(), [](QQuickItem *a, QQuickItem *b) {
+        const qreal sign = f.context.rightToLeft() ? -1 : 1;
+        std::sort(out.begin(), out.end(), [sign](QQuickItem *a, QQuickItem *b) {
             const QPointF pa = a->mapToScene(QPointF()), pb = b->mapToScene(QPointF());
-            return std::pair(pa.y(), pa.x()) < std::pair(pb.y(), pb.x());
+            return std::pair(pa.y(), sign * pa.x()) < std::pair(pb.y(), sign * pb.x());
         });
         return out;
     }
@@ -294,7 +296,7 @@ private slots:
         QCOMPARE(tiles[0]->width(), (368.0 - 10) / 2);
         QCOMPARE(tiles[0]->height(), tiles[0]->width() / 0.78);
         const QPointF first = tiles[0]->mapToScene(QPointF()), second = tiles[1]->mapToScene(QPointF());
-        QCOMPARE(second.x() - first.x(), tiles[0]->width() + 10);
+        QCOMPARE(s.f.context.rightToLeft() ? first.x() - second.x() : second.x() - first.x(), tiles[0]->width() + 10);
         QCOMPARE(second.y(), first.y());
         QCOMPARE(s.tileText(tiles[0], QStringLiteral("tilePrice")), QStringLiteral("950000 UGX"));
         QCOMPARE(s.tileText(tiles[0], QStringLiteral("tileTitle")), QStringLiteral("Phone"));

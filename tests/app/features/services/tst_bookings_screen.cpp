@@ -129,11 +129,20 @@ struct Screen
     }
     bool showTab(int index)
     {
-        // The page has slid in once its left edge is the window's.
-        const QString page = index == 0 ? QStringLiteral("myBookingsTab") : QStringLiteral("incomingTab");
-        return f.view.click(QStringLiteral("bookingTab") + QString::number(index))
-               && QTest::qWaitFor([&] { return state->tab() == index && f.view.find(page)->mapToScene({0, 0}).x() == 0; },
-                                  2000);
+        // The page has slid in once it covers the pages' view, from whichever side it came, and
+        // never went past its place on the way.
+        QQuickItem *page = f.view.find(index == 0 ? QStringLiteral("myBookingsTab") : QStringLiteral("incomingTab"));
+        QQuickItem *pages = f.view.find(QStringLiteral("bookingPages"));
+        const auto offset = [&] { return page->mapToScene(QPointF()).x() - pages->mapToScene(QPointF()).x(); };
+        const qreal from = offset();
+        bool passed = false;
+        const bool arrived = f.view.click(QStringLiteral("bookingTab") + QString::number(index))
+                             && QTest::qWaitFor([&] {
+                                    passed = passed || from * offset() < -0.25;
+                                    return state->tab() == index && offset() == 0;
+                                },
+                                2000);
+        return arrived && !passed;
     }
     bool idle()
     {
@@ -238,6 +247,15 @@ private slots:
         QCOMPARE(s.textInCard("b1", QStringLiteral("bookingParty")), QStringLiteral("Brian Provider"));
         QCOMPARE(s.textInCard("b1", QStringLiteral("bookingAge")), QStringLiteral("3 hours ago"));
         QVERIFY(!s.inCard("b1", QStringLiteral("bookingNotes"))->isVisible());
+        // The party and the day at the start edge, the age at the end edge (the other way round
+        // in a mirrored layout), 16 in from the card's sides.
+        const bool mirrored = s.f.context.rightToLeft();
+        const auto box = [](QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        const QRectF card = box(s.card("b1"));
+        const QRectF info = box(s.inCard("b1", QStringLiteral("bookingInfo")));
+        const QRectF age = box(s.inCard("b1", QStringLiteral("bookingAge")));
+        QCOMPARE(mirrored ? card.right() - info.right() : info.left() - card.left(), 16.0);
+        QCOMPARE(mirrored ? age.left() - card.left() : card.right() - age.right(), 16.0);
     }
 
     // The buttons by status and side; each writes its status to that booking, then only that

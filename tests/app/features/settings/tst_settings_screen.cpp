@@ -132,6 +132,8 @@ struct Screen
                                      && !shown(QStringLiteral("comingSoonPanel")); }, 3000);
     }
     QString bar() { return f.context.messages()->shown() ? f.context.messages()->current().text : QString(); }
+    // A text of the interface language, as the page shows it.
+    QString tr(const QString &key) { return f.container.read(i18n::translateProvider)(key); }
     QColor barColour() { return f.context.messages()->current().background; }
     QStringList take()
     {
@@ -243,7 +245,8 @@ private slots:
         QVERIFY(p.open());
         QVERIFY(p.shown(QStringLiteral("signOutButton")));
         QVERIFY(!p.shown(QStringLiteral("signInButton")));
-        QCOMPARE(p.f.view.find(QStringLiteral("signOutButton"))->property("text").toString(), QStringLiteral("Sign out"));
+        QCOMPARE(p.f.view.find(QStringLiteral("signOutButton"))->property("text").toString(),
+                 p.tr(QStringLiteral("settings.signout")));
         QVERIFY(p.f.view.click(QStringLiteral("signOutButton")));
         QVERIFY(p.f.view.click(QStringLiteral("deleteAccountButton")));
         QCOMPARE(p.spy.calls, (QStringList{QStringLiteral("confirmSignOut"), QStringLiteral("confirmDeleteAccount")}));
@@ -310,7 +313,7 @@ private slots:
         QVERIFY(!p.shown(QStringLiteral("deleteAccountButton")));
         QVERIFY(p.shown(QStringLiteral("signInButton")));
         QCOMPARE(p.f.view.find(QStringLiteral("signInButton"))->property("text").toString(),
-                 QStringLiteral("Sign in / Create account"));
+                 p.tr(QStringLiteral("settings.signInCreate")));
         p.f.router.go(QStringLiteral("/login"));
         QVERIFY(p.f.view.click(QStringLiteral("signInButton")));
         QCOMPARE(p.f.router.location(), QStringLiteral("/splash"));
@@ -328,10 +331,11 @@ private slots:
         {
             Screen p(std::nullopt);
             QVERIFY(p.open());
-            QCOMPARE(p.f.view.textOf(QStringLiteral("headerName")), QStringLiteral("Guest"));
-            QCOMPARE(p.f.view.textOf(QStringLiteral("headerSubtitle")), QStringLiteral("Sign in to manage your shop"));
-            QCOMPARE(p.f.view.textOf(QStringLiteral("headerLink")), QStringLiteral("Sign in / Create account"));
-            QCOMPARE(p.f.view.textOf(QStringLiteral("headerLetter")), QStringLiteral("G"));
+            const QString guest = p.tr(QStringLiteral("settings.guest"));
+            QCOMPARE(p.f.view.textOf(QStringLiteral("headerName")), guest);
+            QCOMPARE(p.f.view.textOf(QStringLiteral("headerSubtitle")), p.tr(QStringLiteral("settings.guestHint")));
+            QCOMPARE(p.f.view.textOf(QStringLiteral("headerLink")), p.tr(QStringLiteral("settings.signInCreate")));
+            QCOMPARE(p.f.view.textOf(QStringLiteral("headerLetter")), guest.left(1).toUpper());
         }
         {
             // A failed profile load: the fallback name with the e-mail.
@@ -422,6 +426,9 @@ private slots:
         QFETCH(QString, subtitleAfter);
         Screen p;
         QVERIFY(p.open());
+        // The language picker starts at the language the test runs in.
+        if (key == QLatin1String("language"))
+            current = p.f.container.read(i18n::translateProvider).languageCode();
         const QString before = p.row(key.toLatin1().constData())->subtitle();
         const QVariantList options = key == QLatin1String("appearance") ? SettingsScreenState::themeOptions()
                                      : key == QLatin1String("language") ? SettingsScreenState::languageOptions()
@@ -541,7 +548,7 @@ private slots:
         Screen p(kMe, false, {appVersionProvider.overrideWith([&](state::Ref &) { return version.wait(); })}, false);
         QVERIFY(p.open());
         QCOMPARE(p.row("version")->subtitle(), QStringLiteral("—"));
-        QCOMPARE(p.row("version")->title(), QStringLiteral("App version"));
+        QCOMPARE(p.row("version")->title(), p.tr(QStringLiteral("settings.appVersion")));
         QVERIFY(!p.shown(QStringLiteral("rowEnd-version")));
         QCOMPARE(p.row("contact")->subtitle(), QStringLiteral("help@kavri.test"));
         QVERIFY(p.f.view.click(QStringLiteral("row-aboutApp")));
@@ -563,7 +570,7 @@ private slots:
         Device device;
         Screen p(kMe, false, {home::locationServiceProvider.overrideWithValue(device.service)});
         QVERIFY(p.open());
-        QCOMPARE(p.row("location")->subtitle(), QStringLiteral("Tap to allow & detect your location"));
+        QCOMPARE(p.row("location")->subtitle(), p.tr(QStringLiteral("settings.locationHint")));
         QVERIFY(p.f.view.click(QStringLiteral("row-location")));
         QTRY_COMPARE(p.bar(), QStringLiteral("Location enabled — showing items near Kampala, Uganda"));
         QCOMPARE(p.barColour(), QColor::fromRgb(theme::palette::success));

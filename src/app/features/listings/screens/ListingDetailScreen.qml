@@ -89,7 +89,7 @@ Page {
         radius: 16
         color: AppContext.theme.card
 
-        Column {
+        StartColumn {
             id: sectionBody
             x: 16
             y: 16
@@ -97,6 +97,7 @@ Page {
             spacing: 10
 
             KavriText {
+                objectName: "sectionHeading"
                 visible: section.heading !== ""
                 text: section.heading
                 font.pixelSize: 16
@@ -116,7 +117,7 @@ Page {
             height: 320
             radius: 0
         }
-        Column {
+        StartColumn {
             x: 16
             y: 336
             spacing: 12
@@ -198,7 +199,7 @@ Page {
                     sponsored: body.product.isSponsored
                 }
 
-                Column {
+                StartColumn {
                     objectName: "headline"
                     x: 16
                     width: parent.width - 32
@@ -393,6 +394,7 @@ Page {
                                     KavriText {
                                         id: detailLabel
                                         objectName: "detailLabel_" + detailRow.modelData.label
+                                        anchors.left: parent.left
                                         width: Math.min(implicitWidth, parent.width / 2)
                                         text: detailRow.modelData.label
                                         color: AppContext.theme.mutedText
@@ -553,6 +555,9 @@ Page {
             activeFocusOnTab: gallery.images.length > 1
             keyNavigationEnabled: true
             highlightMoveDuration: 200
+            // The view's own highlight takes a new picture size at once: growing at its usual pace,
+            // its start moves in a mirrored view and the pictures would slide after it.
+            highlightResizeVelocity: -1
 
             delegate: NetworkImage {
                 required property string modelData
@@ -569,7 +574,8 @@ Page {
         }
         Chip {
             objectName: "galleryBadge"
-            x: 16
+            anchors.left: parent.left
+            anchors.leftMargin: 16
             y: 64
             visible: gallery.badge !== ""
             label: gallery.badge
@@ -670,7 +676,7 @@ Page {
                     source: seller.product.sellerPhoto ?? ""
                 }
             }
-            Column {
+            StartColumn {
                 width: seller.width - 48 - shopButton.width - 56
                 spacing: 4
 
@@ -746,6 +752,7 @@ Page {
             KavriText {
                 id: reviewsHeading
                 objectName: "reviewsHeading"
+                anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 text: reviews.screen.reviewsHeading
                 font.pixelSize: 16

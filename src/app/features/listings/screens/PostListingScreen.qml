@@ -412,17 +412,31 @@ Page {
         Gap { size: 12 }
         // The add tile, then the photos in the form's order.
         Flickable {
+            id: photoStrip
             objectName: "photoRow"
+
+            readonly property bool mirrored: photoStrip.LayoutMirroring.enabled
+
+            // A Flickable's content does not mirror: right to left the row keeps to the right edge
+            // and the strip shows that end, where the add tile is, whenever the row changes.
+            function showStart() {
+                photoStrip.contentX = photoStrip.mirrored ? Math.max(0, photoStrip.contentWidth - photoStrip.width) : 0;
+            }
+
             width: form.columnWidth
             height: 96
-            contentWidth: photoRow.width
+            contentWidth: Math.max(photoStrip.width, photoRow.width)
             contentHeight: 96
             flickableDirection: Flickable.HorizontalFlick
             boundsBehavior: Flickable.StopAtBounds
             clip: true
+            onContentWidthChanged: if (photoStrip.mirrored) photoStrip.showStart()
+            onWidthChanged: if (photoStrip.mirrored) photoStrip.showStart()
+            onMirroredChanged: photoStrip.showStart()
 
             Row {
                 id: photoRow
+                x: photoStrip.mirrored ? photoStrip.contentWidth - photoRow.width : 0
                 y: 4
                 spacing: 10
 

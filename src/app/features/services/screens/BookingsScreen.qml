@@ -139,6 +139,8 @@ Page {
 
                 Row {
                     id: infoRow
+                    objectName: "bookingInfo"
+                    anchors.left: parent.left
                     spacing: 4
 
                     Icon {
@@ -351,5 +353,14 @@ Page {
             onStatusChosen: (bookingId, status) => screenState.changeStatus(bookingId, status, true)
             onRefreshRequested: screenState.refresh(true)
         }
+    }
+
+    // The pages' view grows its highlight to the page size at 400 a second after opening; mirrored,
+    // that growth moves the highlight's start, so a tab chosen meanwhile slid past its page and
+    // back. The highlight takes its size at once instead.
+    Binding {
+        target: pages.contentItem
+        property: "highlightResizeVelocity"
+        value: -1
     }
 }

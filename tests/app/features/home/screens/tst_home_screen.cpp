@@ -162,21 +162,22 @@ private slots:
         QTRY_COMPARE(visibleParts(s.f), shown);
         s.f.view.settle(50);
         QCOMPARE(visibleParts(s.f), shown);
+        const i18n::Translator tr = s.f.container.read(i18n::translateProvider);
         if (shown.contains("trendingEmpty")) {
             QCOMPARE(s.f.view.find("trendingEmpty")->findChild<QQuickItem *>("emptyMessage")->property("text").toString(),
-                     QString::fromUtf8("No listings yet — be the first to sell!"));
+                     tr(QStringLiteral("home.empty")));
             QCOMPARE(s.f.view.find("servicesEmpty")->findChild<QQuickItem *>("emptyMessage")->property("text").toString(),
-                     QStringLiteral("No service providers yet."));
+                     tr(QStringLiteral("home.noServices")));
         }
         if (shown.contains("recommendedSection")) {
             QCOMPARE(s.f.view.find("recommendedHeader")->property("title").toString(),
-                     QStringLiteral("Recommended for You"));
+                     tr(QStringLiteral("home.recommended")));
             QCOMPARE(s.state()->trending()->rowCount(), 3);
             QCOMPARE(s.state()->justListed()->rowCount(), 4);
         }
-        QCOMPARE(s.f.view.find("trendingHeader")->property("title").toString(), QStringLiteral("Trending near you"));
-        QCOMPARE(s.f.view.find("servicesHeader")->property("title").toString(), QStringLiteral("Top Service Providers"));
-        QCOMPARE(s.f.view.find("justListedHeader")->property("title").toString(), QStringLiteral("Just Listed"));
+        QCOMPARE(s.f.view.find("trendingHeader")->property("title").toString(), tr(QStringLiteral("home.trendingNear")));
+        QCOMPARE(s.f.view.find("servicesHeader")->property("title").toString(), tr(QStringLiteral("home.topServices")));
+        QCOMPARE(s.f.view.find("justListedHeader")->property("title").toString(), tr(QStringLiteral("home.justListed")));
         // The scroll bar has a strip of its own: the rows' cards never pass under it.
         QVERIFY(kavri::test::clearOfScrollBar(s.f.view, QStringLiteral("homeSections")));
     }

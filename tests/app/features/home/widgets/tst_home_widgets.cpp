@@ -163,12 +163,15 @@ private slots:
                                        {{"banners", bannerValues()}});
         auto *state = qvariant_cast<BannerSliderState *>(root->property("sliderState"));
         QQuickItem *pages = f.view.find("bannerPages");
-        const QPoint start = pages->mapToScene(QPointF(300, 80)).toPoint();
+        // The next page waits at the end edge: a drag toward the start edge (leftward, rightward in
+        // a mirrored layout) brings it in.
+        const int toStart = f.context.rightToLeft() ? 1 : -1;
+        const QPoint start = pages->mapToScene(QPointF(toStart < 0 ? 300 : pages->width() - 300, 80)).toPoint();
         QTest::mousePress(f.view.window(), Qt::LeftButton, {}, start);
         for (int step = 1; step <= 10; ++step) {
-            QTest::mouseMove(f.view.window(), start - QPoint(step * 25, 0), 16);
+            QTest::mouseMove(f.view.window(), start + QPoint(toStart * step * 25, 0), 16);
         }
-        QTest::mouseRelease(f.view.window(), Qt::LeftButton, {}, start - QPoint(250, 0), 16);
+        QTest::mouseRelease(f.view.window(), Qt::LeftButton, {}, start + QPoint(toStart * 250, 0), 16);
         QTRY_COMPARE(state->current(), 1);
         QTRY_COMPARE(f.view.find("bannerDot1")->width(), 18.0);
     }
@@ -247,14 +250,16 @@ private slots:
         AppFixture f;
         QQuickItem *root = f.view.load(QStringLiteral("features/home/widgets/HomeSearchBar.qml"));
         QVERIFY(root);
-        QCOMPARE(f.view.textOf("searchPlaceholder"), QString::fromUtf8("Search products, services, properties…"));
+        QCOMPARE(f.view.textOf("searchPlaceholder"),
+                 f.container.read(i18n::translateProvider)(QStringLiteral("search.placeholder")));
         QSignalSpy activated(root, SIGNAL(activated()));
         QVERIFY(f.view.click("homeSearchBar"));
         QCOMPARE(activated.count(), 1);
         root->forceActiveFocus();
         for (const Qt::Key key : {Qt::Key_P, Qt::Key_H, Qt::Key_O})
             QTest::keyClick(f.view.window(), key);
-        QCOMPARE(f.view.textOf("searchPlaceholder"), QString::fromUtf8("Search products, services, properties…"));
+        QCOMPARE(f.view.textOf("searchPlaceholder"),
+                 f.container.read(i18n::translateProvider)(QStringLiteral("search.placeholder")));
     }
 };
 
