@@ -7,10 +7,12 @@
 //   xvfb-run -a -s "-screen 0 1280x1000x24" build/bin/bench_screens [-v] [--passes N] [email password]
 //
 // -v prints each request line. --passes N visits the whole table N times (default 1) and ends with
-// the growth of resident memory over the last pass. KAVRI_BENCH_BACKEND_URL points at another
+// the growth of resident memory over the last pass. --only TEXT (repeatable) keeps the screens whose
+// name holds TEXT and leaves out the extras after the table. KAVRI_BENCH_BACKEND_URL points at another
 // backend than the build's. The navigator's transitions are off, so the figures are the screen's own.
 // "Ready": the screen's root item is visible and laid out with its content: no Shimmer or Spinner,
-// no loader still loading; pictures may still be on their way.
+// no loader still loading; pictures (NetworkImage, whatever its objectName, and Image) may still be
+// on their way.
 // "Content shown": ready, and the pictures in place too (no image still loading).
 // After the table, the profile tab of a seller with 1,500 listings (an account the bench makes and
 // fills the first time) is timed the same way.
@@ -102,6 +104,7 @@ struct Options
 {
     bool verbose = false;
     int passes = 1;
+    QStringList only;
     QString email = QStringLiteral("david@kavri.local");
     QString password = QStringLiteral("david-demo-2026");
 };
@@ -139,19 +142,27 @@ QQuickItem *findVisible(QQuickItem *item, const QString &name)
     return nullptr;
 }
 
+// Whether the item is of the QML file's type `file`, or of a type built on it: a QML file's type is
+// named "<File>_QMLTYPE_<n>". Screens give their pictures names of their own, so the type decides.
+bool isOfFile(const QQuickItem *item, const char *file)
+{
+    const QByteArray prefix = QByteArray(file) + "_QMLTYPE";
+    for (const QMetaObject *type = item->metaObject(); type != nullptr; type = type->superClass()) {
+        if (QByteArray(type->className()).startsWith(prefix))
+            return true;
+    }
+    return false;
+}
+
 // A visible placeholder, or a part whose content has not arrived yet; pictures only when `pictures`.
 bool waiting(QQuickItem *item, bool pictures = true)
 {
     if (!item->isVisible())
         return false;
-    if (!pictures && (item->objectName() == QLatin1String("networkImage") || item->inherits("QQuickImageBase")))
+    if (!pictures && (item->inherits("QQuickImageBase") || isOfFile(item, "NetworkImage")))
         return false;
-    // A QML file's type is named "<File>_QMLTYPE_<n>"; views built on these count too.
-    for (const QMetaObject *type = item->metaObject(); type != nullptr; type = type->superClass()) {
-        const QByteArray name = type->className();
-        if (name.startsWith("Shimmer_QMLTYPE") || name.startsWith("Spinner_QMLTYPE"))
-            return true;
-    }
+    if (isOfFile(item, "Shimmer") || isOfFile(item, "Spinner"))
+        return true;
     // Loader.Loading and Image.Loading are both 2.
     if ((item->inherits("QQuickLoader") || item->inherits("QQuickImageBase")) && item->property("status").toInt() == 2)
         return true;
@@ -566,7 +577,8 @@ QCoro::Task<void> run(Options options)
     countPictures();
     turnTransitionsOff();
     QTemporaryDir photoFolder;
-    const QList<kavri::platform::PickedFile> photos = twelveMegapixelPhotos(photoFolder.path());
+    const QList<kavri::platform::PickedFile> photos =
+        options.only.isEmpty() ? twelveMegapixelPhotos(photoFolder.path()) : QList<kavri::platform::PickedFile>{};
 
     // The search tab opens on the results of the query kept from before.
     kavri::app::rootContainer().read(kavri::search::searchQueryProvider.notifier).setState(QStringLiteral("phone"));
@@ -577,6 +589,11 @@ QCoro::Task<void> run(Options options)
         if (options.passes > 1)
             std::printf("pass %d\n", pass);
         for (const Screen &screen : screens) {
+            const QString name = QString::fromUtf8(screen.name);
+            if (!options.only.isEmpty()
+                && std::none_of(options.only.cbegin(), options.only.cend(),
+                                [&](const QString &part) { return name.contains(part, Qt::CaseInsensitive); }))
+                continue;
             co_await ensureSession(screen.session, options);
             co_await measure(screen, "first", options);
             co_await measure(screen, "again", options);
@@ -590,7 +607,9 @@ QCoro::Task<void> run(Options options)
     }
 
     constexpr int listerListings = 1500;
-    if (co_await signInAsLister(listerListings)) {
+    if (!options.only.isEmpty()) {
+        // A subset of the table: the extras below are left out.
+    } else if (co_await signInAsLister(listerListings)) {
         const Screen lister{"profile tab, 1,500 own listings", "/profile", Session::signedIn, "profileGrid"};
         co_await measure(lister, "first", options);
         co_await measure(lister, "again", options);
@@ -600,10 +619,11 @@ QCoro::Task<void> run(Options options)
         std::fprintf(stderr, "could not sign in as the bench's lister\n");
         ++failures;
     }
-    co_await ensureSession(Session::signedIn, options);
-
-    co_await flickProductGrid();
-    co_await postFormThumbnails(photos);
+    if (options.only.isEmpty()) {
+        co_await ensureSession(Session::signedIn, options);
+        co_await flickProductGrid();
+        co_await postFormThumbnails(photos);
+    }
     if (afterPass.size() >= 2) {
         const int last = int(afterPass.size());
         std::printf("memory growth pass %d to %d: %ld kB\n", last - 1, last, afterPass.at(last - 1) - afterPass.at(last - 2));
@@ -622,6 +642,11 @@ int main(int argc, char **argv)
     options.verbose = arguments.removeAll(QStringLiteral("-v")) > 0;
     if (const qsizetype at = arguments.indexOf(QStringLiteral("--passes")); at >= 0 && at + 1 < arguments.size()) {
         options.passes = std::max(1, arguments.at(at + 1).toInt());
+        arguments.remove(at, 2);
+    }
+    for (qsizetype at = arguments.indexOf(QStringLiteral("--only")); at >= 0 && at + 1 < arguments.size();
+         at = arguments.indexOf(QStringLiteral("--only"))) {
+        options.only << arguments.at(at + 1);
         arguments.remove(at, 2);
     }
     options.email = arguments.value(0, options.email);

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Shapes
 import Kavri
 
 // The promotional carousel: pages 90% of the width with the neighbours showing at the sides,
@@ -118,33 +117,16 @@ Column {
         Accessible.role: Accessible.Button
         Accessible.name: bannerCard.banner.ctaLabel
 
-        // The gradient runs from the top left to the bottom right corner.
-        Shape {
-            id: face
+        // The gradient runs from the start colour at the left to the end colour at the right: a
+        // rounded Rectangle's vertex colours, no offscreen layer to build and draw for each page.
+        Rectangle {
+            objectName: "bannerFace"
             anchors.fill: parent
-            layer.enabled: true
-            layer.samples: 4
-
-            ShapePath {
-                strokeWidth: -1
-                fillGradient: LinearGradient {
-                    x1: 0
-                    y1: 0
-                    x2: face.width
-                    y2: face.height
-                    GradientStop { position: 0.0; color: bannerCard.banner.startColor }
-                    GradientStop { position: 1.0; color: bannerCard.banner.endColor }
-                }
-                startX: 18
-                startY: 0
-                PathLine { x: face.width - 18; y: 0 }
-                PathArc { x: face.width; y: 18; radiusX: 18; radiusY: 18 }
-                PathLine { x: face.width; y: face.height - 18 }
-                PathArc { x: face.width - 18; y: face.height; radiusX: 18; radiusY: 18 }
-                PathLine { x: 18; y: face.height }
-                PathArc { x: 0; y: face.height - 18; radiusX: 18; radiusY: 18 }
-                PathLine { x: 0; y: 18 }
-                PathArc { x: 18; y: 0; radiusX: 18; radiusY: 18 }
+            radius: 18
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0.0; color: bannerCard.banner.startColor }
+                GradientStop { position: 1.0; color: bannerCard.banner.endColor }
             }
         }
 

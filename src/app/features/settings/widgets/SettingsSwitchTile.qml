@@ -70,6 +70,43 @@ AbstractButton {
                 focusPolicy: Qt.NoFocus
                 Material.accent: AppContext.theme.primary
                 checked: tile.entry.value
+                // Material's handle casts its shadow through an offscreen layer and a blur for each
+                // switch; this one is flat, in the same colours and at the same places.
+                indicator: Item {
+                    x: toggle.leftPadding + (toggle.availableWidth - width) / 2
+                    y: toggle.topPadding + (toggle.availableHeight - height) / 2
+                    implicitWidth: 38
+                    implicitHeight: 32
+
+                    Rectangle {
+                        width: parent.width
+                        height: 14
+                        radius: height / 2
+                        y: (parent.height - height) / 2
+                        color: !toggle.enabled ? toggle.Material.switchDisabledTrackColor
+                             : toggle.checked ? toggle.Material.switchCheckedTrackColor
+                             : toggle.Material.switchUncheckedTrackColor
+                    }
+                    Rectangle {
+                        objectName: "switchHandle"
+                        x: Math.max(0, Math.min(parent.width - width, toggle.visualPosition * parent.width - width / 2))
+                        y: (parent.height - height) / 2
+                        width: 20
+                        height: 20
+                        radius: width / 2
+                        color: !toggle.enabled ? toggle.Material.switchDisabledHandleColor
+                             : toggle.checked ? toggle.Material.switchCheckedHandleColor
+                             : toggle.Material.switchUncheckedHandleColor
+                        // A hairline in place of the shadow keeps a light handle apart from the card.
+                        border.width: 1
+                        border.color: AppContext.theme.divider
+
+                        Behavior on x {
+                            enabled: !toggle.pressed
+                            SmoothedAnimation { duration: 300 }
+                        }
+                    }
+                }
                 onToggled: {
                     const wanted = toggle.checked;
                     // The switch shows what is stored, never its own click.
