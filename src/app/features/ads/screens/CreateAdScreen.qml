@@ -111,7 +111,7 @@ Page {
     }
 
     // A one-line field without a frame under its label.
-    component LineField: Column {
+    component LineField: StartColumn {
         id: lineField
 
         property string label
@@ -147,7 +147,7 @@ Page {
     }
 
     // A framed box with a calendar icon and a date; a tap opens the picker.
-    component DateBox: Column {
+    component DateBox: StartColumn {
         id: dateBox
 
         property string label
@@ -183,6 +183,7 @@ Page {
             }
             contentItem: Row {
                 leftPadding: 12
+                rightPadding: 12
                 spacing: 10
 
                 Icon {
@@ -226,7 +227,7 @@ Page {
             Divider {
                 width: parent.width
             }
-            Column {
+            StartColumn {
                 width: parent.width
                 padding: 16
                 spacing: 4
