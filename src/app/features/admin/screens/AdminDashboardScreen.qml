@@ -88,6 +88,7 @@ Page {
                     blocks: screenState.statBlocks
                 }
                 SectionHeader {
+                    objectName: "topSellersHeading"
                     title: "Top Sellers"
                 }
                 Shimmer {
@@ -175,6 +176,7 @@ Page {
                 height: 4
             }
             KavriText {
+                objectName: card.objectName + "Label"
                 text: card.label
                 font.pixelSize: 12
                 color: AppContext.theme.mutedText

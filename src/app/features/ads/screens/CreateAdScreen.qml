@@ -126,6 +126,7 @@ Page {
         spacing: 4
 
         FieldLabel {
+            objectName: lineField.objectName + "Label"
             label: lineField.label
         }
         TextField {

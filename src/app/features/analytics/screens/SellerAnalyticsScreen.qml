@@ -99,6 +99,7 @@ Page {
                     followers: screenState.followersText
                 }
                 SectionHeader {
+                    objectName: "topProductsHeading"
                     title: "Top Performing Products"
                 }
                 TopProductsCard {
@@ -321,6 +322,7 @@ Page {
             color: card.tint
         }
         KavriText {
+            objectName: card.objectName + "Label"
             anchors.left: parent.left
             anchors.leftMargin: 16
             anchors.bottom: valueText.top

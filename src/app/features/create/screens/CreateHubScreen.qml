@@ -71,6 +71,7 @@ Page {
 
             Rectangle {
                 id: square
+                objectName: "optionIcon"
                 anchors.left: parent.left
                 anchors.leftMargin: 16
                 anchors.verticalCenter: parent.verticalCenter

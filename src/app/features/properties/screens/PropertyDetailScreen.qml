@@ -267,6 +267,7 @@ Page {
 
                         Rectangle {
                             id: avatar
+                            objectName: "brokerAvatar"
                             anchors.left: parent.left
                             width: 52
                             height: 52
