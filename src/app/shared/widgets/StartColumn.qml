@@ -19,7 +19,7 @@ Column {
             if (column.seenChildren.indexOf(child) < 0) {
                 column.seenChildren.push(child);
                 // A text filled in later gets its width without the column laying out again.
-                child.widthChanged.connect(column.alignLater);
+                child.widthChanged.connect(later, later.restart);
             }
             if (column.startChildren.indexOf(child) < 0) {
                 // Judged once both have a width: a centred child of no width would sit at 0.
@@ -38,6 +38,7 @@ Column {
         later.restart();
     }
 
+    // Children's width changes call it straight (no script of this column runs while it is torn down).
     Timer {
         id: later
         interval: 0
