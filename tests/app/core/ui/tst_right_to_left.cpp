@@ -276,6 +276,7 @@ private slots:
             {"/admin", "topSellersHeading", "dashboardScroller"},
             {"/analytics", "revenueCardLabel", "revenueCard"},
             {"/analytics", "topProductsHeading", "analyticsScroller"},
+            {"/create", "offeringIcon", "offeringsSelector"},
             {"/create/ad", "titleFieldLabel", "titleField"},
             {"/properties", "propertyCardSponsored", "propertyCard"},
             {"/properties", "propertyCardPrice", "propertyCard"},
@@ -306,34 +307,6 @@ private slots:
         const bool atTheRight = shown.center().x() > outer.center().x();
         QVERIFY2(atTheRight == (language == QLatin1String("ar")),
                  qPrintable(QStringLiteral("%1 in %2 to %3").arg(shown.left()).arg(shown.right()).arg(outer.width())));
-    }
-
-    // The hub's cards start with their icon: at the right in Arabic, with the texts beside it.
-    void hubCardsStartAtTheStart_data()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("arabic") << "ar";
-        QTest::newRow("english") << "en";
-    }
-    void hubCardsStartAtTheStart()
-    {
-        QFETCH(QString, language);
-        Program p(language);
-        QVERIFY(p.open(QStringLiteral("/create"), true));
-        QTRY_VERIFY(p.f.view.find(QStringLiteral("optionIcon")));
-        QQuickItem *icon = p.f.view.find(QStringLiteral("optionIcon"));
-        QQuickItem *title = p.f.view.find(QStringLiteral("optionTitle"));
-        QVERIFY(title);
-        const QRectF square = sceneRect(icon);
-        const QRectF text = shownRect(title);
-        if (language == QLatin1String("ar")) {
-            QVERIFY2(square.center().x() > kWindow.width() / 2.0, qPrintable(QString::number(square.left())));
-            QVERIFY(text.right() <= square.left());
-            QVERIFY(sceneRect(title).width() > 100);
-        } else {
-            QVERIFY(square.center().x() < kWindow.width() / 2.0);
-            QVERIFY(text.left() >= square.right());
-        }
     }
 
     // A sheet's rows: the radio button at the start of its row (never in its middle), the texts

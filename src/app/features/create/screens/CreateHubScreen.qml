@@ -173,6 +173,7 @@ Page {
 
             Rectangle {
                 id: badge
+                objectName: "offeringIcon"
                 anchors.left: parent.left
                 anchors.leftMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
