@@ -1255,6 +1255,7 @@ QCoro::Task<void> run(Options options)
     router.go(QStringLiteral("/admin/intelligence"));
     co_await settle(1500ms);
     shoot(folder, QStringLiteral("intelligence-dashboard"));
+    co_await shootIn(folder, QStringLiteral("intelligence-dashboard-arabic"), Look::arabic);
     if (!co_await container.read(kavri::authProvider.notifier)
              .signInWithPassword(QStringLiteral("david@kavri.local"), QStringLiteral("david-demo-2026"))) {
         std::fprintf(stderr, "could not sign in as the demo user\n");

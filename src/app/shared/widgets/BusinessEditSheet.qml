@@ -56,7 +56,7 @@ ModalSheet {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
-        Column {
+        StartColumn {
             id: body
             width: scroller.width
             spacing: 10

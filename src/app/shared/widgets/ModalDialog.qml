@@ -34,7 +34,7 @@ ModalPopup {
                 anchors.fill: parent
             }
 
-            Column {
+            StartColumn {
                 id: content
                 x: AppContext.theme.sectionGap
                 y: AppContext.theme.sectionGap

@@ -64,7 +64,7 @@ ModalPopup {
                 }
             }
 
-            Column {
+            StartColumn {
                 id: content
                 x: AppContext.theme.sectionGap
                 y: AppContext.theme.sectionGap

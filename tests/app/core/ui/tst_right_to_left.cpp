@@ -42,6 +42,17 @@ HttpResponse answer(const HttpRequest &request)
                                       {"status", "active"},
                                       {"location", "Kampala"},
                                       {"created_at", "2026-12-17T08:00:00Z"}}}));
+    if (request.url.path().endsWith(QLatin1String("/rest/v1/properties")))
+        return json(Json::array({Json{{"id", "x1"},
+                                      {"broker_id", "user-2"},
+                                      {"property_type", "villa"},
+                                      {"title", "Palm Villa"},
+                                      {"price", 2500000},
+                                      {"currency", "USD"},
+                                      {"city", "Dubai"},
+                                      {"bedrooms", 5},
+                                      {"is_sponsored", true},
+                                      {"broker", Json{{"first_name", "Chloe"}, {"last_name", "Haddad"}}}}}));
     if (request.url.path().endsWith(QLatin1String("/rest/v1/profiles")))
         return json(Json::array({Json{{"id", "user-1"},
                                       {"user_id", "user-1"},
@@ -95,6 +106,24 @@ struct Program
 QRectF sceneRect(const QQuickItem *item)
 {
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// Where an item shows: a text's drawn line within its box (by its alignment), anything else its box.
+QRectF shownRect(const QQuickItem *item)
+{
+    const QRectF box = sceneRect(item);
+    if (!item->inherits("QQuickText"))
+        return box;
+    const double drawn = item->property("contentWidth").toDouble();
+    const int alignment = item->property("effectiveHorizontalAlignment").toInt();
+    const double left = box.left() + item->property("leftPadding").toDouble();
+    const double right = box.right() - item->property("rightPadding").toDouble();
+    double x = left;
+    if (alignment & Qt::AlignRight)
+        x = right - drawn;
+    else if (alignment & Qt::AlignHCenter)
+        x = (left + right - drawn) / 2;
+    return QRectF(x, box.top(), drawn, box.height());
 }
 
 // The first visible icon under `item`.
@@ -228,6 +257,56 @@ private slots:
         }
         QCOMPARE(int(p.f.view.find(QStringLiteral("profileBio"))->property("effectiveHorizontalAlignment").toInt()),
                  int(Qt::AlignRight));
+    }
+
+    // The part that leads a card, row, heading or label starts its box: at the right in Arabic, at
+    // the left in English. Each case names the route, the part and the box it leads.
+    void leadingPartsStartAtTheStart_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QString>("box");
+        struct Case
+        {
+            const char *location, *part, *box;
+        };
+        const Case cases[]{
+            {"/admin", "metricCard0Label", "metricCard0"},
+            {"/admin", "topSellersHeading", "dashboardScroller"},
+            {"/analytics", "revenueCardLabel", "revenueCard"},
+            {"/analytics", "topProductsHeading", "analyticsScroller"},
+            {"/create", "offeringIcon", "offeringsSelector"},
+            {"/create/ad", "titleFieldLabel", "titleField"},
+            {"/properties", "propertyCardSponsored", "propertyCard"},
+            {"/properties", "propertyCardPrice", "propertyCard"},
+            {"/property/x1", "gallerySponsored", "gallery"},
+            {"/property/x1", "propertyPrice", "propertyScroller"},
+            {"/property/x1", "brokerAvatar", "brokerCard"},
+            {"/property/x1", "reviewsTitle", "reviewsSection"},
+        };
+        for (const char *language : {"ar", "en"}) {
+            for (const Case &c : cases)
+                QTest::addRow("%s %s %s", language, c.location, c.part) << language << c.location << c.part << c.box;
+        }
+    }
+    void leadingPartsStartAtTheStart()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, location);
+        QFETCH(QString, part);
+        QFETCH(QString, box);
+        Program p(language);
+        QVERIFY(p.open(location, false));
+        QTRY_VERIFY(p.f.view.find(part) && p.f.view.find(part)->isVisible() && p.f.view.find(part)->width() > 0);
+        p.f.view.settle(100);
+        const QRectF shown = shownRect(p.f.view.find(part));
+        QQuickItem *container = p.f.view.find(box);
+        QVERIFY(container);
+        const QRectF outer = sceneRect(container);
+        const bool atTheRight = shown.center().x() > outer.center().x();
+        QVERIFY2(atTheRight == (language == QLatin1String("ar")),
+                 qPrintable(QStringLiteral("%1 in %2 to %3").arg(shown.left()).arg(shown.right()).arg(outer.width())));
     }
 
     // A sheet's rows: the radio button at the start of its row (never in its middle), the texts

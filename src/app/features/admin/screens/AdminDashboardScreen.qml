@@ -62,7 +62,7 @@ Page {
             flickableDirection: Flickable.VerticalFlick
             ScrollBar.vertical: ScrollBar {}
 
-            Column {
+            StartColumn {
                 id: content
                 x: 16
                 y: 16
@@ -88,6 +88,7 @@ Page {
                     blocks: screenState.statBlocks
                 }
                 SectionHeader {
+                    objectName: "topSellersHeading"
                     title: "Top Sellers"
                 }
                 Shimmer {
@@ -145,7 +146,7 @@ Page {
         property color tint
         height: cardColumn.height + 32
 
-        Column {
+        StartColumn {
             id: cardColumn
             x: 16
             y: 16
@@ -175,6 +176,7 @@ Page {
                 height: 4
             }
             KavriText {
+                objectName: card.objectName + "Label"
                 text: card.label
                 font.pixelSize: 12
                 color: AppContext.theme.mutedText
@@ -309,7 +311,8 @@ Page {
 
                     Rectangle {
                         id: avatar
-                        x: 16
+                        anchors.left: parent.left
+                        anchors.leftMargin: 16
                         anchors.verticalCenter: parent.verticalCenter
                         width: 40
                         height: 40
@@ -332,7 +335,7 @@ Page {
                             avatar: true
                         }
                     }
-                    Column {
+                    StartColumn {
                         anchors.left: avatar.right
                         anchors.leftMargin: 12
                         anchors.right: amounts.left
@@ -416,8 +419,10 @@ Page {
         }
     }
 
+    // As wide as the column, so a right-to-left layout starts it at the right.
     component SectionHeader: KavriText {
         property string title
+        width: parent ? parent.width : 0
         text: title
         topPadding: 8
         font.pixelSize: 18

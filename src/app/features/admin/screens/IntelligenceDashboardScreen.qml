@@ -51,7 +51,7 @@ Page {
                 id: scrollerBar
             }
 
-            Column {
+            StartColumn {
                 id: content
                 objectName: "intelligenceContent"
                 x: 16 + scrollerBar.contentStart
@@ -143,7 +143,7 @@ Page {
                     width: content.width
                     height: insightColumn.height + 32
 
-                    Column {
+                    StartColumn {
                         id: insightColumn
                         x: 16
                         y: 16
@@ -248,8 +248,10 @@ Page {
         radius: 16
     }
 
+    // As wide as the column, so a right-to-left layout starts it at the right.
     component SectionTitle: KavriText {
         property string title
+        width: parent ? parent.width : 0
         text: title
         topPadding: 8
         font.pixelSize: 16
@@ -275,7 +277,7 @@ Page {
         radius: 16
         color: AppContext.theme.surface
 
-        Column {
+        StartColumn {
             x: 12
             y: 12
             width: stat.width - 24
@@ -353,13 +355,15 @@ Page {
 
         Rectangle {
             objectName: tile.objectName + "Bar"
+            anchors.left: parent.left
             width: 3
             height: tile.height
             color: tile.barColor
         }
         Column {
             id: tileText
-            x: 16
+            anchors.left: parent.left
+            anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
             width: tile.width - 16 - resolveButton.width - 8
             spacing: 2
@@ -405,7 +409,7 @@ Page {
         radius: 16
         color: AppContext.theme.card
 
-        Column {
+        StartColumn {
             id: counterColumn
             x: 16
             y: 16

@@ -340,6 +340,7 @@ Page {
                 spacing: 16
 
                 Flickable {
+                    id: filterRow
                     objectName: "adFilterRow"
                     x: 16
                     width: parent.width - 32
@@ -351,6 +352,8 @@ Page {
 
                     Row {
                         id: chips
+                        // At least as wide as the strip, so a right-to-left layout starts the chips at the right.
+                        width: Math.max(chips.implicitWidth, filterRow.width)
                         spacing: 8
 
                         Repeater {

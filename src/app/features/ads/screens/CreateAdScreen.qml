@@ -111,7 +111,7 @@ Page {
     }
 
     // A one-line field without a frame under its label.
-    component LineField: Column {
+    component LineField: StartColumn {
         id: lineField
 
         property string label
@@ -126,6 +126,7 @@ Page {
         spacing: 4
 
         FieldLabel {
+            objectName: lineField.objectName + "Label"
             label: lineField.label
         }
         TextField {
@@ -147,7 +148,7 @@ Page {
     }
 
     // A framed box with a calendar icon and a date; a tap opens the picker.
-    component DateBox: Column {
+    component DateBox: StartColumn {
         id: dateBox
 
         property string label
@@ -183,6 +184,7 @@ Page {
             }
             contentItem: Row {
                 leftPadding: 12
+                rightPadding: 12
                 spacing: 10
 
                 Icon {
@@ -226,7 +228,7 @@ Page {
             Divider {
                 width: parent.width
             }
-            Column {
+            StartColumn {
                 width: parent.width
                 padding: 16
                 spacing: 4

@@ -77,7 +77,7 @@ Page {
             flickableDirection: Flickable.VerticalFlick
             ScrollBar.vertical: ScrollBar {}
 
-            Column {
+            StartColumn {
                 id: content
                 x: 16
                 y: 16
@@ -99,6 +99,7 @@ Page {
                     followers: screenState.followersText
                 }
                 SectionHeader {
+                    objectName: "topProductsHeading"
                     title: "Top Performing Products"
                 }
                 TopProductsCard {
@@ -200,7 +201,7 @@ Page {
                     width: productRows.width
                     height: 64
 
-                    Column {
+                    StartColumn {
                         anchors.left: parent.left
                         anchors.leftMargin: 16
                         anchors.right: productPrice.left
@@ -268,7 +269,7 @@ Page {
                             color: AppContext.theme.primary
                         }
                     }
-                    Column {
+                    StartColumn {
                         anchors.left: activityIcon.right
                         anchors.leftMargin: 12
                         anchors.right: parent.right
@@ -304,7 +305,8 @@ Page {
         // The tint, faint, behind the icon.
         Rectangle {
             id: iconBox
-            x: 16
+            anchors.left: parent.left
+            anchors.leftMargin: 16
             y: 16
             width: 40
             height: 40
@@ -320,7 +322,9 @@ Page {
             color: card.tint
         }
         KavriText {
-            x: 16
+            objectName: card.objectName + "Label"
+            anchors.left: parent.left
+            anchors.leftMargin: 16
             anchors.bottom: valueText.top
             anchors.bottomMargin: 2
             text: card.label
@@ -330,7 +334,8 @@ Page {
         KavriText {
             id: valueText
             objectName: card.objectName + "Value"
-            x: 16
+            anchors.left: parent.left
+            anchors.leftMargin: 16
             width: card.width - 32
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 14
@@ -368,8 +373,10 @@ Page {
         }
     }
 
+    // As wide as the column, so a right-to-left layout starts it at the right.
     component SectionHeader: KavriText {
         property string title
+        width: parent ? parent.width : 0
         text: title
         topPadding: 8
         font.pixelSize: 18

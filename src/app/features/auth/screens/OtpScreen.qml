@@ -110,6 +110,9 @@ Page {
             id: boxRow
             objectName: "otpBoxes"
             width: content.width
+            // A code's digits read left to right in every language.
+            LayoutMirroring.enabled: false
+            LayoutMirroring.childrenInherit: true
             spacing: Math.max(0, (boxRow.width - 6 * 46) / 5)
 
             Repeater {
@@ -186,6 +189,8 @@ Page {
                 objectName: "otpCountdown"
                 anchors.centerIn: parent
                 visible: screenState.countdown > 0
+                // An English sentence keeps its reading order in right-to-left layouts.
+                LayoutMirroring.enabled: false
 
                 KavriText {
                     id: countdownLead

@@ -71,7 +71,9 @@ Page {
 
             Rectangle {
                 id: square
-                x: 16
+                objectName: "optionIcon"
+                anchors.left: parent.left
+                anchors.leftMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
                 width: 48
                 height: 48
@@ -171,7 +173,9 @@ Page {
 
             Rectangle {
                 id: badge
-                x: 16
+                objectName: "offeringIcon"
+                anchors.left: parent.left
+                anchors.leftMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
                 width: 44
                 height: 44
@@ -241,7 +245,8 @@ Page {
 
                 Icon {
                     id: bannerIcon
-                    x: 14
+                    anchors.left: parent.left
+                    anchors.leftMargin: 14
                     anchors.verticalCenter: parent.verticalCenter
                     name: "info_outline"
                     size: 20
@@ -297,9 +302,10 @@ Page {
                 width: parent.width
                 height: Math.max(offerColumn.implicitHeight, editLink.height) + 28
 
-                Column {
+                StartColumn {
                     id: offerColumn
-                    x: 16
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
                     y: 14
                     width: parent.width - 32 - editLink.width
                     spacing: 8

@@ -152,7 +152,7 @@ Page {
 
     // A labelled text field without a frame, with an optional leading icon; more than one line
     // makes it a multi-line input.
-    component FormField: Column {
+    component FormField: StartColumn {
         id: formField
 
         property string label
@@ -420,7 +420,7 @@ Page {
         FormCard {
             width: form.columnWidth
 
-            Column {
+            StartColumn {
                 id: priceBlock
                 width: parent.width
                 padding: 16

@@ -36,7 +36,7 @@ Page {
         radius: 16
         color: AppContext.theme.card
 
-        Column {
+        StartColumn {
             id: sectionBody
             x: 16
             y: 16
@@ -56,7 +56,7 @@ Page {
             height: 300
             radius: 0
         }
-        Column {
+        StartColumn {
             x: 16
             y: 316
             width: parent.width - 32
@@ -143,7 +143,7 @@ Page {
                 }
 
                 // Price with the type, the title and the place.
-                Column {
+                StartColumn {
                     x: 16
                     width: content.width - 32
                     spacing: 6
@@ -267,6 +267,8 @@ Page {
 
                         Rectangle {
                             id: avatar
+                            objectName: "brokerAvatar"
+                            anchors.left: parent.left
                             width: 52
                             height: 52
                             radius: 26
@@ -289,7 +291,7 @@ Page {
                                 source: body.listing.brokerPhoto ?? ""
                             }
                         }
-                        Column {
+                        StartColumn {
                             anchors.left: avatar.right
                             anchors.leftMargin: 12
                             anchors.right: brokerStars.left
@@ -422,6 +424,7 @@ Page {
                                 height: detailValue.implicitHeight
 
                                 KavriText {
+                                    anchors.left: parent.left
                                     text: detail.modelData.label
                                     color: AppContext.theme.mutedText
                                     font.pixelSize: 14
@@ -451,7 +454,7 @@ Page {
                 }
 
                 // The reviews of the broker on this listing.
-                Column {
+                StartColumn {
                     objectName: "reviewsSection"
                     x: 16
                     width: content.width - 32
@@ -464,6 +467,7 @@ Page {
                         KavriText {
                             id: reviewsTitle
                             objectName: "reviewsTitle"
+                            anchors.left: parent.left
                             anchors.verticalCenter: parent.verticalCenter
                             text: "Reviews"
                             font.pixelSize: 16
@@ -568,6 +572,7 @@ Page {
                                         KavriText {
                                             id: reviewerName
                                             objectName: "reviewerName"
+                                            anchors.left: parent.left
                                             width: parent.width - reviewStars.width - 8
                                             userText: review.modelData.name
                                             font.weight: Font.DemiBold
@@ -746,7 +751,8 @@ Page {
         }
         Rectangle {
             objectName: "gallerySponsored"
-            x: 16
+            anchors.left: parent.left
+            anchors.leftMargin: 16
             y: 60
             visible: gallery.sponsored
             width: sponsoredText.implicitWidth + 16

@@ -76,7 +76,8 @@ AbstractButton {
         }
         Rectangle {
             objectName: "propertyCardSponsored"
-            x: 12
+            anchors.left: parent.left
+            anchors.leftMargin: 12
             y: 12
             visible: card.listing.isSponsored
             width: sponsoredText.implicitWidth + 16
@@ -115,7 +116,7 @@ AbstractButton {
             }
         }
 
-        Column {
+        StartColumn {
             id: info
             x: 14
             y: 212
@@ -145,6 +146,7 @@ AbstractButton {
 
                 Row {
                     id: rooms
+                    anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 4
 
