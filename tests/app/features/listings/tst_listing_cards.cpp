@@ -126,6 +126,9 @@ private slots:
             QCOMPARE(s->position(), ft->position());
             const auto siblings = s->parentItem()->childItems();
             QVERIFY(siblings.indexOf(ft) > siblings.indexOf(s));
+            // ...and covering it whole: no sliver of "Sponsored" beside it.
+            QVERIFY(ft->width() >= s->width());
+            QCOMPARE(ft->height(), s->height());
         }
         QCOMPARE(shown(f, "productCardSeller"), !seller.isEmpty());
         if (!seller.isEmpty())

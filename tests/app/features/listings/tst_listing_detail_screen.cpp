@@ -890,6 +890,10 @@ private slots:
         for (const char *name : {"listingTitle", "descriptionText", "factsLocation", "detail_Location", "detail_Condition"})
             QCOMPARE(s.f.view.textOf(QString::fromLatin1(name)), shown);
         QVERIFY(s.f.view.textOf(QStringLiteral("reviewerName")).size() <= ui::user_text::shownLimit + 1);
+        // The condition chip elides beside the price instead of running off the page.
+        QQuickItem *chip = s.f.view.find(QStringLiteral("conditionChip"));
+        QVERIFY(chip);
+        QVERIFY(chip->width() <= s.f.view.window()->width() / 2 + 16);
     }
 };
 

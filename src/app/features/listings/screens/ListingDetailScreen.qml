@@ -37,6 +37,8 @@ Page {
         property color fill: chip.tone
         property real fillOpacity: 0.12
         property bool bordered: false
+        // The seller writes some labels (the condition): a long one elides here.
+        property real maximumLabelWidth: 100000
 
         width: chipRow.implicitWidth + 16
         height: chipRow.implicitHeight + 8
@@ -69,7 +71,9 @@ Page {
             }
             KavriText {
                 anchors.verticalCenter: parent.verticalCenter
-                text: chip.label
+                width: Math.min(implicitWidth, chip.maximumLabelWidth)
+                userText: chip.label
+                elide: Text.ElideRight
                 color: chip.tone
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
@@ -225,6 +229,7 @@ Page {
                             anchors.verticalCenter: parent.verticalCenter
                             visible: body.product.condition !== undefined
                             label: body.product.condition ?? ""
+                            maximumLabelWidth: parent.width / 2
                             tone: screenState.conditionColor
                             bordered: true
                         }

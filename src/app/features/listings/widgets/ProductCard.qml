@@ -23,8 +23,10 @@ AbstractButton {
         id: badge
 
         property string label
+        // A badge drawn over another covers it whole.
+        property real minimumWidth: 0
 
-        width: badgeText.implicitWidth + 12
+        width: Math.max(badgeText.implicitWidth + 12, minimumWidth)
         height: badgeText.implicitHeight + 4
         radius: 6
 
@@ -100,6 +102,7 @@ AbstractButton {
         // "Featured" is drawn over "Sponsored" at the same corner; badges and heart trade corners
         // in right-to-left layouts.
         Badge {
+            id: sponsoredBadge
             objectName: "sponsoredBadge"
             anchors.left: parent.left
             anchors.top: parent.top
@@ -115,6 +118,7 @@ AbstractButton {
             anchors.margins: 8
             visible: card.product.isFeatured
             label: "Featured"
+            minimumWidth: sponsoredBadge.visible ? sponsoredBadge.width : 0
             color: AppContext.theme.success
         }
         // The built-in samples have no row to save: no heart, so no look-up and no stray favourite.
