@@ -247,6 +247,17 @@ private slots:
             QCOMPARE(s.f.view.textOf(QStringLiteral("serviceArea")), QStringLiteral("Nairobi"));
             QVERIFY(s.shown(QStringLiteral("aboutCard")));
             QVERIFY(s.shown(QStringLiteral("packagesHeading")));
+            // Headings start at the start edge of their card and of the page's column, in either direction.
+            s.f.view.settle(50);
+            const auto box = [](QQuickItem *item) {
+                return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            };
+            const auto fromStart = [&](const char *name, QQuickItem *frame) {
+                const QRectF item = box(s.f.view.find(QString::fromLatin1(name)));
+                return s.f.context.rightToLeft() ? box(frame).right() - item.right() : item.left() - box(frame).left();
+            };
+            QCOMPARE(fromStart("aboutHeading", s.f.view.find(QStringLiteral("aboutCard"))), 16.0);
+            QCOMPARE(fromStart("packagesHeading", s.f.view.find(QStringLiteral("aboutCard"))), 0.0);
             QVERIFY(!s.shown(QStringLiteral("galleryEmpty")));
             QTRY_COMPARE(s.state->reviewRows().size(), 2);
         } else {

@@ -37,7 +37,7 @@ Page {
         radius: 16
         color: AppContext.theme.card
 
-        Column {
+        StartColumn {
             id: cardBody
             x: 16
             y: 16
@@ -129,7 +129,7 @@ Page {
                     images: body.service.images
                 }
 
-                Column {
+                StartColumn {
                     x: 16
                     width: parent.width - 32
                     spacing: 16
@@ -210,6 +210,7 @@ Page {
                         visible: screenState.descriptionText !== ""
 
                         KavriText {
+                            objectName: "aboutHeading"
                             text: "About this service"
                             font.pixelSize: 16
                             font.bold: true
