@@ -284,6 +284,16 @@ private slots:
         QCOMPARE(s.statValue(QStringLiteral("reviewsStat")), QStringLiteral("5"));
         QCOMPARE(s.statValue(QStringLiteral("followersStat")), QStringLiteral("3"));
         QCOMPARE(s.text(QStringLiteral("listingsHeading")), QStringLiteral("Listings (2)"));
+        {
+            // The heading starts where the grid starts, in either direction.
+            QQuickItem *heading = s.f.view.find(QStringLiteral("listingsHeading"));
+            QQuickItem *grid = s.f.view.find(QStringLiteral("sellerListings"));
+            const bool mirrored = s.f.context.rightToLeft();
+            const QRectF h = heading->mapRectToScene(QRectF(0, 0, heading->width(), heading->height()));
+            const QRectF g = grid->mapRectToScene(QRectF(0, 0, grid->width(), grid->height()));
+            QCOMPARE(mirrored ? h.right() : h.left(), mirrored ? g.right() : g.left());
+            QCOMPARE(heading->property("effectiveHorizontalAlignment").toInt(), int(mirrored ? Qt::AlignRight : Qt::AlignLeft));
+        }
         QVERIFY(s.shown(QStringLiteral("messageButton")));
         QCOMPARE(s.shown(QStringLiteral("followButton")), followShown);
         if (followShown)

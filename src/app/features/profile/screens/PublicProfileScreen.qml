@@ -243,6 +243,8 @@ Page {
 
             KavriText {
                 objectName: "listingsHeading"
+                // The whole row, so the heading starts at the start edge in either direction.
+                width: content.width
                 text: screenState.listingsHeading
                 font.pixelSize: 17
                 font.bold: true
