@@ -340,6 +340,20 @@ private slots:
         for (const QVariant &row : s.state->contactRows())
             labels << row.toMap().value(QStringLiteral("label")).toString();
         QCOMPARE(labels, contacts);
+        if (!contacts.isEmpty()) {
+            // Card headings start at the start edge, in either direction.
+            s.f.view.settle(30);
+            const auto box = [](QQuickItem *item) {
+                return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            };
+            const auto fromStart = [&](const char *name, const char *frame) {
+                const QRectF i = box(s.f.view.find(QString::fromLatin1(name)));
+                const QRectF f = box(s.f.view.find(QString::fromLatin1(frame)));
+                return s.f.context.rightToLeft() ? f.right() - i.right() : i.left() - f.left();
+            };
+            QCOMPARE(fromStart("contactHeading", "contactCard"), 16.0);
+            QCOMPARE(fromStart("reviewsTitle", "reviewsSection"), 0.0);
+        }
         // "Message" takes the whole row without "Call".
         const qreal row = s.f.view.find(QStringLiteral("businessActions"))->width();
         const qreal message = s.f.view.find(QStringLiteral("messageButton"))->width();

@@ -36,7 +36,7 @@ Page {
         radius: 16
         color: AppContext.theme.card
 
-        Column {
+        StartColumn {
             id: sectionBody
             x: 16
             y: 16
@@ -333,6 +333,7 @@ Page {
                     visible: screenState.contactRows.length > 0
 
                     KavriText {
+                        objectName: "contactHeading"
                         text: "Contact"
                         font.pixelSize: 16
                         font.bold: true
@@ -392,7 +393,7 @@ Page {
                 }
 
                 // The five newest reviews.
-                Column {
+                StartColumn {
                     objectName: "reviewsSection"
                     x: 16
                     width: content.width - 32
