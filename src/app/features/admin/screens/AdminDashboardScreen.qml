@@ -79,7 +79,7 @@ Page {
                     width: content.width
                     cards: screenState.growthCards
                 }
-                SectionHeader {
+                SectionHeading {
                     title: "Platform Overview"
                 }
                 PlatformStatsGrid {
@@ -87,7 +87,7 @@ Page {
                     width: content.width
                     blocks: screenState.statBlocks
                 }
-                SectionHeader {
+                SectionHeading {
                     objectName: "topSellersHeading"
                     title: "Top Sellers"
                 }
@@ -417,16 +417,6 @@ Page {
                 }
             }
         }
-    }
-
-    // As wide as the column, so a right-to-left layout starts it at the right.
-    component SectionHeader: KavriText {
-        property string title
-        width: parent ? parent.width : 0
-        text: title
-        topPadding: 8
-        font.pixelSize: 18
-        font.weight: Font.Bold
     }
 
     // Placeholders shaped like the content: a grid of four tiles, then two blocks side by side.

@@ -67,7 +67,8 @@ Page {
                     visible: screenState.counters.length > 0
                 }
 
-                SectionTitle {
+                SectionHeading {
+                    font.pixelSize: 16
                     title: "Marketplace"
                 }
                 Row {
@@ -101,7 +102,8 @@ Page {
                     }
                 }
 
-                SectionTitle {
+                SectionHeading {
+                    font.pixelSize: 16
                     title: "AI Usage"
                 }
                 PageCard {
@@ -135,7 +137,8 @@ Page {
                     }
                 }
 
-                SectionTitle {
+                SectionHeading {
+                    font.pixelSize: 16
                     title: "Daily Insight"
                 }
                 PageCard {
@@ -184,7 +187,8 @@ Page {
                     }
                 }
 
-                SectionTitle {
+                SectionHeading {
+                    font.pixelSize: 16
                     objectName: "reportTitle"
                     visible: screenState.hasReport
                     title: "Latest Market Report"
@@ -206,7 +210,8 @@ Page {
                     }
                 }
 
-                SectionTitle {
+                SectionHeading {
+                    font.pixelSize: 16
                     objectName: "alertsTitle"
                     title: screenState.alertsTitle
                 }
@@ -246,17 +251,6 @@ Page {
     component PageCard: Rectangle {
         color: AppContext.theme.surface
         radius: 16
-    }
-
-    // As wide as the column, so a right-to-left layout starts it at the right.
-    component SectionTitle: KavriText {
-        property string title
-        width: parent ? parent.width : 0
-        text: title
-        topPadding: 8
-        font.pixelSize: 16
-        font.weight: Font.Bold
-        color: AppContext.theme.text
     }
 
     component EmptyText: KavriText {

@@ -66,13 +66,6 @@ Page {
         }
     }
 
-    component SectionHeader: KavriText {
-        // As wide as the form, so a right-to-left layout starts it at the right.
-        width: parent ? parent.width : 0
-        font.pixelSize: 16
-        font.weight: Font.DemiBold
-    }
-
     component FormCard: KavriCard {
         id: formCard
 
@@ -209,8 +202,11 @@ Page {
         anchors.fill: parent
 
         Gap { size: 16 }
-        SectionHeader {
-            text: "Campaign Details"
+        SectionHeading {
+            title: "Campaign Details"
+            topPadding: 0
+            font.pixelSize: 16
+            font.weight: Font.DemiBold
         }
         Gap { size: 12 }
         FormCard {
@@ -269,8 +265,11 @@ Page {
         }
 
         Gap { size: 24 }
-        SectionHeader {
-            text: "Budget & Duration"
+        SectionHeading {
+            title: "Budget & Duration"
+            topPadding: 0
+            font.pixelSize: 16
+            font.weight: Font.DemiBold
         }
         Gap { size: 12 }
         FormCard {

@@ -98,7 +98,7 @@ Page {
                     rating: screenState.ratingText
                     followers: screenState.followersText
                 }
-                SectionHeader {
+                SectionHeading {
                     objectName: "topProductsHeading"
                     title: "Top Performing Products"
                 }
@@ -107,7 +107,7 @@ Page {
                     width: content.width
                     products: screenState.topProducts
                 }
-                SectionHeader {
+                SectionHeading {
                     title: "Recent Activity"
                 }
                 RecentActivityCard {
@@ -371,16 +371,6 @@ Page {
                 color: AppContext.theme.mutedText
             }
         }
-    }
-
-    // As wide as the column, so a right-to-left layout starts it at the right.
-    component SectionHeader: KavriText {
-        property string title
-        width: parent ? parent.width : 0
-        text: title
-        topPadding: 8
-        font.pixelSize: 18
-        font.weight: Font.Bold
     }
 
     // Placeholders shaped like the content: two blocks side by side, then a grid of four tiles.

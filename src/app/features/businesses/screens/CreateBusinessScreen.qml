@@ -21,8 +21,7 @@ Page {
         isShop: root.isShop
     }
 
-    component SectionHeader: KavriText {
-        width: parent ? parent.width : 0
+    component SectionHeader: SectionHeading {
         topPadding: 20
         bottomPadding: 8
         font.pixelSize: 14
