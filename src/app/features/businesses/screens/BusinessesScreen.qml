@@ -108,8 +108,29 @@ Page {
                 }
 
                 EmptyState {
+                    objectName: "directoryEmpty"
                     width: content.width
                     visible: screenState.emptyShown
+                    icon: "store"
+                    iconSize: 56
+                    message: AppContext.translator.call("businesses.empty")
+
+                    PrimaryButton {
+                        objectName: "directoryAddButton"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: Math.max(180, addLabel.advanceWidth + 20 + 8 + 48)
+                        text: AppContext.translator.call("businesses.addYours")
+                        iconName: "add"
+
+                        TextMetrics {
+                            id: addLabel
+                            font.family: AppContext.theme.fontFamily
+                            font.pixelSize: 16
+                            font.weight: Font.DemiBold
+                            text: AppContext.translator.call("businesses.addYours")
+                        }
+                        onClicked: screenState.addBusiness()
+                    }
                 }
 
                 Column {
@@ -214,42 +235,6 @@ Page {
                     font.weight: Font.DemiBold
                 }
             }
-        }
-    }
-
-    // No business to show: a store, the reason and the way to add one.
-    component EmptyState: Column {
-        objectName: "directoryEmpty"
-        topPadding: 48
-        spacing: 12
-
-        Icon {
-            anchors.horizontalCenter: parent.horizontalCenter
-            name: "store"
-            size: 56
-            color: AppContext.theme.mutedText
-        }
-        KavriText {
-            objectName: "directoryEmptyText"
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: AppContext.translator.call("businesses.empty")
-            color: AppContext.theme.mutedText
-        }
-        PrimaryButton {
-            objectName: "directoryAddButton"
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: Math.max(180, addLabel.advanceWidth + 20 + 8 + 48)
-            text: AppContext.translator.call("businesses.addYours")
-            iconName: "add"
-
-            TextMetrics {
-                id: addLabel
-                font.family: AppContext.theme.fontFamily
-                font.pixelSize: 16
-                font.weight: Font.DemiBold
-                text: AppContext.translator.call("businesses.addYours")
-            }
-            onClicked: screenState.addBusiness()
         }
     }
 }

@@ -158,8 +158,51 @@ Page {
                 }
 
                 EmptyState {
+                    objectName: "propertiesEmpty"
                     width: content.width
                     visible: screenState.emptyShown
+                    icon: "home"
+                    iconSize: 64
+                    message: "No properties listed yet."
+
+                    PrimaryButton {
+                        objectName: "listPropertyButton"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: Math.max(180, addLabel.advanceWidth + 56)
+                        height: Math.max(46, implicitHeight)
+                        text: "List a Property"
+                        onClicked: screenState.addProperty()
+                        contentItem: Item {
+                            implicitHeight: 20
+
+                            Row {
+                                anchors.centerIn: parent
+                                spacing: 6
+
+                                Icon {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: "add"
+                                    size: 18
+                                    color: AppContext.theme.buttonText
+                                }
+                                KavriText {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: "List a Property"
+                                    color: AppContext.theme.buttonText
+                                    font.pixelSize: 15
+                                    font.weight: Font.DemiBold
+                                }
+                            }
+                        }
+
+                        TextMetrics {
+                            id: addLabel
+                            font.family: AppContext.theme.fontFamily
+                            font.pixelSize: 15
+                            font.weight: Font.DemiBold
+                            text: "List a Property"
+                        }
+                    }
                 }
 
                 Column {
@@ -185,64 +228,6 @@ Page {
                     width: 1
                     height: 80
                 }
-            }
-        }
-    }
-
-    // No property to show: a house, the reason and the way to list one.
-    component EmptyState: Column {
-        objectName: "propertiesEmpty"
-        topPadding: 48
-        spacing: 12
-
-        Icon {
-            anchors.horizontalCenter: parent.horizontalCenter
-            name: "home"
-            size: 64
-            color: AppContext.theme.mutedText
-        }
-        KavriText {
-            objectName: "propertiesEmptyText"
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "No properties listed yet."
-            color: AppContext.theme.mutedText
-        }
-        PrimaryButton {
-            objectName: "listPropertyButton"
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: Math.max(180, addLabel.advanceWidth + 56)
-            height: Math.max(46, implicitHeight)
-            text: "List a Property"
-            onClicked: screenState.addProperty()
-            contentItem: Item {
-                implicitHeight: 20
-
-                Row {
-                    anchors.centerIn: parent
-                    spacing: 6
-
-                    Icon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "add"
-                        size: 18
-                        color: AppContext.theme.buttonText
-                    }
-                    KavriText {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: "List a Property"
-                        color: AppContext.theme.buttonText
-                        font.pixelSize: 15
-                        font.weight: Font.DemiBold
-                    }
-                }
-            }
-
-            TextMetrics {
-                id: addLabel
-                font.family: AppContext.theme.fontFamily
-                font.pixelSize: 15
-                font.weight: Font.DemiBold
-                text: "List a Property"
             }
         }
     }
