@@ -25,26 +25,6 @@ Page {
         color: AppContext.theme.pageBackground
     }
 
-    // A card on the card colour.
-    component SectionCard: Rectangle {
-        id: section
-
-        default property alias body: sectionBody.data
-
-        width: parent?.width ?? 0
-        height: sectionBody.implicitHeight + 32
-        radius: 16
-        color: AppContext.theme.card
-
-        StartColumn {
-            id: sectionBody
-            x: 16
-            y: 16
-            width: section.width - 32
-            spacing: 10
-        }
-    }
-
     // Loading: the header's block, the summary's block and a way back.
     Item {
         objectName: "businessSkeleton"

@@ -81,35 +81,6 @@ Page {
         }
     }
 
-    // A card on the card colour with a bold heading.
-    component SectionCard: Rectangle {
-        id: section
-
-        property string heading
-        default property alias body: sectionBody.data
-
-        width: parent?.width ?? 0
-        height: sectionBody.implicitHeight + 32
-        radius: 16
-        color: AppContext.theme.card
-
-        StartColumn {
-            id: sectionBody
-            x: 16
-            y: 16
-            width: section.width - 32
-            spacing: 10
-
-            KavriText {
-                objectName: "sectionHeading"
-                visible: section.heading !== ""
-                text: section.heading
-                font.pixelSize: 16
-                font.bold: true
-            }
-        }
-    }
-
     // Loading: grey blocks where the gallery, price, title and facts will be, and a way back.
     Item {
         objectName: "listingSkeleton"

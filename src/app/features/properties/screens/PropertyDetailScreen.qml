@@ -26,25 +26,6 @@ Page {
         color: AppContext.theme.pageBackground
     }
 
-    // A card on the card colour with 16 of inner space.
-    component SectionCard: Rectangle {
-        id: section
-
-        default property alias body: sectionBody.data
-
-        height: sectionBody.implicitHeight + 32
-        radius: 16
-        color: AppContext.theme.card
-
-        StartColumn {
-            id: sectionBody
-            x: 16
-            y: 16
-            width: section.width - 32
-            spacing: 10
-        }
-    }
-
     // Loading: the picture's block and three bars, with a way back.
     Item {
         objectName: "propertySkeleton"

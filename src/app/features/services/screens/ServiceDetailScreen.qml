@@ -26,26 +26,6 @@ Page {
         color: AppContext.theme.pageBackground
     }
 
-    // A card on the card colour.
-    component Card: Rectangle {
-        id: card
-
-        default property alias body: cardBody.data
-
-        width: parent?.width ?? 0
-        height: cardBody.implicitHeight + 32
-        radius: 16
-        color: AppContext.theme.card
-
-        StartColumn {
-            id: cardBody
-            x: 16
-            y: 16
-            width: card.width - 32
-            spacing: 8
-        }
-    }
-
     // Loading: grey blocks where the gallery and the cards will be, and a way back.
     Item {
         objectName: "serviceSkeleton"
@@ -138,7 +118,8 @@ Page {
                         screen: screenState
                         service: body.service
                     }
-                    Card {
+                    SectionCard {
+                        spacing: 8
                         objectName: "titleCard"
 
                         KavriText {
@@ -205,7 +186,8 @@ Page {
                         message: "This is your service."
                         onEdit: screenState.edit(root)
                     }
-                    Card {
+                    SectionCard {
+                        spacing: 8
                         objectName: "aboutCard"
                         visible: screenState.descriptionText !== ""
 
