@@ -66,43 +66,6 @@ Page {
         }
     }
 
-    component FormCard: KavriCard {
-        id: formCard
-
-        default property alias rows: cardColumn.data
-
-        implicitHeight: cardColumn.implicitHeight
-
-        Column {
-            id: cardColumn
-            width: formCard.width
-        }
-    }
-
-    component FieldLabel: Row {
-        id: fieldLabel
-
-        property string label
-
-        KavriText {
-            text: fieldLabel.label
-            color: AppContext.theme.mutedText
-            font.pixelSize: 13
-            font.weight: Font.Medium
-        }
-        KavriText {
-            text: " *"
-            color: AppContext.theme.error
-            font.pixelSize: 13
-            font.weight: Font.Medium
-        }
-    }
-
-    component Divider: Rectangle {
-        height: 1
-        color: AppContext.theme.divider
-    }
-
     // A one-line field without a frame under its label.
     component LineField: StartColumn {
         id: lineField
@@ -120,7 +83,9 @@ Page {
 
         FieldLabel {
             objectName: lineField.objectName + "Label"
-            label: lineField.label
+            text: lineField.label
+            required: true
+            fontSize: 13
         }
         TextField {
             id: input
@@ -221,16 +186,16 @@ Page {
                 onEdited: text => screenState.setTitle(text)
                 onSubmitted: screenState.submit()
             }
-            Divider {
-                width: parent.width
-            }
+            KavriDivider {}
             StartColumn {
                 width: parent.width
                 padding: 16
                 spacing: 4
 
                 FieldLabel {
-                    label: "Description"
+                    text: "Description"
+                    required: true
+                    fontSize: 13
                 }
                 // Grows with the text up to four lines, then scrolls.
                 Flickable {
@@ -285,9 +250,7 @@ Page {
                 onEdited: text => screenState.setBudgetText(text)
                 onSubmitted: screenState.submit()
             }
-            Divider {
-                width: parent.width
-            }
+            KavriDivider {}
             LineField {
                 objectName: "dailyBudgetField"
                 width: parent.width
@@ -298,9 +261,7 @@ Page {
                 onEdited: text => screenState.setDailyBudgetText(text)
                 onSubmitted: screenState.submit()
             }
-            Divider {
-                width: parent.width
-            }
+            KavriDivider {}
             DateBox {
                 objectName: "startDate"
                 width: parent.width
@@ -308,9 +269,7 @@ Page {
                 dateText: screenState.startDateText
                 onTapped: screenState.pickStartDate(root)
             }
-            Divider {
-                width: parent.width
-            }
+            KavriDivider {}
             DateBox {
                 objectName: "endDate"
                 width: parent.width

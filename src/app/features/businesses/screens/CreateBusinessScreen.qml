@@ -46,12 +46,6 @@ Page {
         }
     }
 
-    component CardDivider: Rectangle {
-        width: parent ? parent.width : 0
-        height: 1
-        color: AppContext.theme.divider
-    }
-
     // A labelled borderless field: label above, optional icon in front.
     component LabelledField: Column {
         id: labelled
@@ -228,7 +222,7 @@ Page {
                     label: screenState.nameLabel
                     hint: screenState.nameHint
                 }
-                CardDivider {}
+                KavriDivider {}
                 LabelledField {
                     key: "description"
                     label: "Description *"
@@ -292,7 +286,7 @@ Page {
                     iconName: "phone"
                     hints: Qt.ImhDialableCharactersOnly
                 }
-                CardDivider {}
+                KavriDivider {}
                 LabelledField {
                     key: "whatsapp"
                     label: "WhatsApp"
@@ -300,7 +294,7 @@ Page {
                     iconName: "chat_bubble_outline"
                     hints: Qt.ImhDialableCharactersOnly
                 }
-                CardDivider {}
+                KavriDivider {}
                 LabelledField {
                     key: "email"
                     label: "Email"
@@ -308,7 +302,7 @@ Page {
                     iconName: "mail_outline"
                     hints: Qt.ImhEmailCharactersOnly
                 }
-                CardDivider {}
+                KavriDivider {}
                 LabelledField {
                     key: "website"
                     label: "Website"
@@ -326,14 +320,14 @@ Page {
                     hint: "e.g. Kampala"
                     iconName: "location_city"
                 }
-                CardDivider {}
+                KavriDivider {}
                 LabelledField {
                     key: "country"
                     label: "Country"
                     hint: "e.g. Uganda"
                     iconName: "flag"
                 }
-                CardDivider {}
+                KavriDivider {}
                 LabelledField {
                     key: "address"
                     label: "Address"

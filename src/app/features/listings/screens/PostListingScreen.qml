@@ -82,66 +82,6 @@ Page {
         }
     }
 
-    // A section's heading with the red star.
-    component SectionLabel: Row {
-        id: sectionLabel
-
-        property string text
-
-        KavriText {
-            text: sectionLabel.text
-            color: AppContext.theme.text
-            font.pixelSize: 14
-            font.weight: Font.DemiBold
-        }
-        KavriText {
-            text: " *"
-            color: AppContext.theme.error
-            font.pixelSize: 14
-            font.weight: Font.DemiBold
-        }
-    }
-
-    // A field's label, muted, with the red star when the field is required.
-    component FieldLabel: Row {
-        id: fieldLabel
-
-        property string text
-        property bool required: false
-
-        KavriText {
-            text: fieldLabel.text
-            color: AppContext.theme.mutedText
-            font.pixelSize: 12
-            font.weight: Font.Medium
-        }
-        KavriText {
-            visible: fieldLabel.required
-            text: " *"
-            color: AppContext.theme.error
-            font.pixelSize: 12
-            font.weight: Font.Medium
-        }
-    }
-
-    component Divider: Rectangle {
-        height: 1
-        color: AppContext.theme.divider
-    }
-
-    component FormCard: KavriCard {
-        id: formCard
-
-        default property alias rows: cardColumn.data
-
-        implicitHeight: cardColumn.implicitHeight
-
-        Column {
-            id: cardColumn
-            width: formCard.width
-        }
-    }
-
     // The add tile: an add-photo icon over the count of photos.
     component AddPhotoTile: AbstractButton {
         id: addTile
@@ -267,140 +207,6 @@ Page {
         }
     }
 
-    // A rounded pill that is filled with the accent colour while chosen.
-    component ChoiceChip: AbstractButton {
-        id: chip
-
-        property bool selected: false
-        property color idleFill
-        property color idleBorder
-        property color idleText
-
-        implicitHeight: 34
-        implicitWidth: chip.implicitContentWidth + 28
-        Keys.onReturnPressed: chip.clicked()
-        Keys.onEnterPressed: chip.clicked()
-        background: Rectangle {
-            radius: height / 2
-            color: chip.selected ? AppContext.theme.primary : chip.idleFill
-            border.width: 1
-            border.color: chip.selected ? AppContext.theme.primary : chip.idleBorder
-
-            Behavior on color {
-                ColorAnimation { duration: 180 }
-            }
-            Behavior on border.color {
-                ColorAnimation { duration: 180 }
-            }
-            FocusRing {
-                shown: chip.visualFocus
-                radius: height / 2
-            }
-        }
-        contentItem: KavriText {
-            text: chip.text
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            color: chip.selected ? AppContext.theme.onPrimary : chip.idleText
-            font.pixelSize: 13
-            font.weight: Font.Medium
-
-            Behavior on color {
-                ColorAnimation { duration: 180 }
-            }
-        }
-    }
-
-    // A labelled text field without a frame, with an optional leading icon; more than one line
-    // makes it a multi-line input that grows up to that many lines.
-    component FormField: Column {
-        id: formField
-
-        property string label
-        property string hint
-        property bool required: false
-        property int lines: 1
-        property string icon
-        property int inputHints: Qt.ImhNone
-        // What the kept form holds; an edit passes the new text on through edited().
-        property string value
-        readonly property string text: formField.lines > 1 ? area.text : line.text
-        signal edited(string text)
-        // Enter in a one-line field.
-        signal submitted()
-
-        padding: 16
-        spacing: 6
-
-        FieldLabel {
-            text: formField.label
-            required: formField.required
-        }
-        Row {
-            width: formField.width - 32
-            spacing: 8
-
-            Icon {
-                visible: formField.icon !== ""
-                anchors.verticalCenter: parent.verticalCenter
-                name: formField.icon
-                size: 18
-                color: AppContext.theme.mutedText
-            }
-            TextField {
-                id: line
-                objectName: formField.objectName + "Input"
-                horizontalAlignment: TextInput.AlignLeft
-                visible: formField.lines === 1
-                width: parent.width - (formField.icon !== "" ? 26 : 0)
-                padding: 0
-                topPadding: 4
-                bottomPadding: 4
-                background: null
-                text: formField.lines === 1 ? formField.value : ""
-                placeholderText: formField.hint
-                placeholderTextColor: AppContext.theme.mutedText
-                color: AppContext.theme.text
-                font.family: AppContext.theme.fontFamily
-                font.pixelSize: 14
-                inputMethodHints: formField.inputHints
-                onTextEdited: formField.edited(line.text)
-                onAccepted: formField.submitted()
-            }
-            // Grows with the text up to its lines, then scrolls.
-            Flickable {
-                visible: formField.lines > 1
-                width: parent.width
-                height: Math.min(area.implicitHeight, formField.lines * area.lineHeight + 8)
-                contentHeight: area.implicitHeight
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
-
-                TextArea.flickable: TextArea {
-                    id: area
-                    objectName: formField.objectName + "Area"
-                    horizontalAlignment: TextEdit.AlignLeft
-
-                    readonly property real lineHeight: area.font.pixelSize * 1.3
-
-                    padding: 0
-                    topPadding: 4
-                    bottomPadding: 4
-                    background: null
-                    wrapMode: TextEdit.Wrap
-                    text: formField.lines > 1 ? formField.value : ""
-                    placeholderText: formField.hint
-                    placeholderTextColor: AppContext.theme.mutedText
-                    color: AppContext.theme.text
-                    font.family: AppContext.theme.fontFamily
-                    font.pixelSize: 14
-                    inputMethodHints: formField.inputHints
-                    onTextChanged: if (area.activeFocus) formField.edited(area.text)
-                }
-            }
-        }
-    }
-
     FormColumn {
         id: form
         objectName: "postForm"
@@ -518,9 +324,7 @@ Page {
                 onEdited: text => screenState.setTitle(text)
                 onSubmitted: screenState.submit()
             }
-            Divider {
-                width: parent.width
-            }
+            KavriDivider {}
             FormField {
                 id: descriptionField
                 objectName: "descriptionField"
@@ -619,9 +423,7 @@ Page {
                     }
                 }
             }
-            Divider {
-                width: parent.width
-            }
+            KavriDivider {}
             Column {
                 id: conditionBlock
                 width: parent.width

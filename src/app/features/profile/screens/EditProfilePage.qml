@@ -138,7 +138,7 @@ Page {
                     editor: editState
                     width: parent.width
                 }
-                Divider {}
+                KavriDivider {}
                 Field {
                     key: "bio"
                     label: "Description"
@@ -146,7 +146,7 @@ Page {
                     editor: editState
                     width: parent.width
                 }
-                Divider {}
+                KavriDivider {}
                 Row {
                     width: parent.width
                     spacing: 12
@@ -176,14 +176,14 @@ Page {
                     editor: editState
                     width: parent.width
                 }
-                Divider {}
+                KavriDivider {}
                 Field {
                     key: "whatsapp"
                     label: "WhatsApp"
                     editor: editState
                     width: parent.width
                 }
-                Divider {}
+                KavriDivider {}
                 Field {
                     key: "website"
                     label: "Website"
@@ -222,7 +222,7 @@ Page {
                             badge: socialCell.modelData.badge
                             editor: editState
                         }
-                        Divider {
+                        KavriDivider {
                             visible: socialCell.index < 4
                         }
                     }
@@ -264,12 +264,6 @@ Page {
             width: card.width - 24
             spacing: 10
         }
-    }
-
-    component Divider: Rectangle {
-        width: parent ? parent.width : 0
-        height: 1
-        color: AppContext.theme.divider
     }
 
     // A label in small muted grey above a filled field without border.

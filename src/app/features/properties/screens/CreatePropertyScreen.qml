@@ -88,68 +88,6 @@ Page {
         }
     }
 
-    // A section's heading with the red star.
-    component SectionLabel: Row {
-        id: sectionLabel
-
-        property string text
-
-        KavriText {
-            text: sectionLabel.text
-            font.pixelSize: 14
-            font.weight: Font.DemiBold
-        }
-        KavriText {
-            text: " *"
-            color: AppContext.theme.error
-            font.pixelSize: 14
-            font.weight: Font.DemiBold
-        }
-    }
-
-    // A field's label, muted, with the red star when the field is required.
-    component FieldLabel: Row {
-        id: fieldLabel
-
-        property string text
-        property bool required: false
-
-        KavriText {
-            text: fieldLabel.text
-            color: AppContext.theme.mutedText
-            font.pixelSize: 12
-            font.weight: Font.Medium
-        }
-        KavriText {
-            visible: fieldLabel.required
-            text: " *"
-            color: AppContext.theme.error
-            font.pixelSize: 12
-            font.weight: Font.Medium
-        }
-    }
-
-    component Divider: Rectangle {
-        height: 1
-        color: AppContext.theme.divider
-    }
-
-    // A card on the surface colour, corners of 16.
-    component FormCard: Rectangle {
-        id: formCard
-
-        default property alias rows: cardColumn.data
-
-        implicitHeight: cardColumn.implicitHeight
-        radius: 16
-        color: AppContext.theme.card
-
-        Column {
-            id: cardColumn
-            width: formCard.width
-        }
-    }
-
     // A labelled text field without a frame, with an optional leading icon; more than one line
     // makes it a multi-line input.
     component FormField: StartColumn {
@@ -403,9 +341,7 @@ Page {
                 onEdited: text => screenState.setTitle(text)
                 onSubmitted: screenState.submit()
             }
-            Divider {
-                width: parent.width
-            }
+            KavriDivider {}
             FormField {
                 id: descriptionField
                 objectName: "descriptionField"
@@ -512,9 +448,7 @@ Page {
                 onEdited: text => screenState.setCity(text)
                 onSubmitted: screenState.submit()
             }
-            Divider {
-                width: parent.width
-            }
+            KavriDivider {}
             FormField {
                 id: countryField
                 objectName: "countryField"
@@ -525,9 +459,7 @@ Page {
                 onEdited: text => screenState.setCountry(text)
                 onSubmitted: screenState.submit()
             }
-            Divider {
-                width: parent.width
-            }
+            KavriDivider {}
             FormField {
                 id: addressField
                 objectName: "addressField"
@@ -551,9 +483,7 @@ Page {
                 onUp: screenState.bedroomsUp()
                 onDown: screenState.bedroomsDown()
             }
-            Divider {
-                width: parent.width
-            }
+            KavriDivider {}
             PickerRow {
                 objectName: "bathrooms"
                 width: parent.width
