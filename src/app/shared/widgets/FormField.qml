@@ -3,8 +3,8 @@ import QtQuick.Controls
 import Kavri
 
 // A labelled text field without a frame, with an optional leading icon; more than one line
-// makes it a multi-line input that grows up to that many lines.
-Column {
+// makes it a multi-line input that grows up to that many lines. The label starts at the start edge.
+StartColumn {
     id: formField
 
     property string label
@@ -29,6 +29,7 @@ Column {
     spacing: 6
 
     FieldLabel {
+        objectName: formField.objectName + "Label"
         text: formField.label
         required: formField.required
     }
