@@ -31,7 +31,7 @@
 #include "core/ui/message_bars.h"
 #include "core/ui/modals.h"
 #include "features/properties/providers/property_providers.h"
-#include "shared/widgets/business_edit_sheet.h"
+#include "features/businesses/widgets/business_edit_sheet.h"
 #include "core/providers/shared_preferences_provider.h"
 #include "features/home/providers/location_provider.h"
 
