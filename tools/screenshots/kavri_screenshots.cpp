@@ -10,7 +10,7 @@
 #include "app_delegate.h"
 #include "core/backend/backend_client.h"
 #include "core/i18n/locale_provider.h"
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "core/providers/settings_providers.h"
 #include "core/router/app_router.h"
 #include "features/ads/providers/ads_providers.h"
