@@ -939,7 +939,8 @@ QCoro::Task<void> accountScenes(const QString &folder, const QString &email, con
     auto &auth = container.read(kavri::authProvider.notifier);
     // Amina remembered on this device before the demo user signs in again.
     co_await auth.signInWithPassword(QStringLiteral("amina@kavri.local"), QStringLiteral("amina-demo-2026"));
-    co_await kavri::AccountSwitcher::rememberCurrent();
+    const auto stores = container.read(kavri::settings::accountSwitcherStoresProvider);
+    co_await kavri::AccountSwitcher::rememberCurrent(stores);
     co_await auth.signInWithPassword(email, password);
     router.go(QStringLiteral("/home"));
     router.push(QStringLiteral("/settings"));
