@@ -13,7 +13,7 @@
 
 #include "app_delegate.h"
 #include "core/backend/backend_client.h"
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "core/router/app_router.h"
 #include "main_window.h"
 #include "support/counting_transport.h"

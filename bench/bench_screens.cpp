@@ -21,7 +21,7 @@
 
 #include "app_delegate.h"
 #include "core/backend/backend_client.h"
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "core/router/app_router.h"
 #include "core/ui/provider_list_model.h"
 #include "data/repositories/products_repository.h"

@@ -1,18 +1,25 @@
-// The layers of src/app, read from the includes of the source tree:
-//   - core/backend, core/state and core/platform include nothing of data/ or features/;
-//   - data/ includes nothing of features/;
+// The layers of src/app, read from the includes (and the QML types used) of the source tree. From
+// the bottom: core/, data/, shared/, features/, shell/, then main.cpp at the top.
+//   - core/ includes nothing of data/, features/, shell/ or main.h;
+//   - data/ includes nothing of features/, shell/ or main.h;
+//   - shared/ includes nothing of features/, shell/ or main.h, and its views use no view of them;
 //   - a feature may include another feature's providers/, models/ and widgets/ (its public parts),
-//     never its screens/ or anything else of it;
+//     never its screens/ or anything else of it, and nothing of shell/ or main.h;
+//   - the shell may include features; only main.cpp includes main.h;
+//   - every source file of src/app is in one of these folders (or is main.cpp / main.h);
 //   - every header of src/app is included by its path from src/app (in src/app, tests and bench), never
 //     by its bare name or a relative path.
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <tuple>
 
 namespace {
@@ -52,8 +59,11 @@ QList<Include> quotedIncludes(const QString &folder)
 
 QString where(const Include &include)
 {
-    return include.file + QLatin1Char(':') + QString::number(include.line) + QStringLiteral(" includes \"")
-           + include.target + QLatin1Char('"');
+    // A view's "include" is a type it uses, named by the file that defines it.
+    const QString verb =
+        include.file.endsWith(QLatin1String(".qml")) ? QStringLiteral(" uses ") : QStringLiteral(" includes ");
+    return include.file + QLatin1Char(':') + QString::number(include.line) + verb + QStringLiteral("\"")
+           + include.target + QStringLiteral("\"");
 }
 
 // The feature a path from src/app belongs to ("features/home/..." -> "home"), or empty.
@@ -63,34 +73,130 @@ QString featureOf(const QString &appPath)
     return parts.size() > 2 && parts[0] == QLatin1String("features") ? parts[1] : QString();
 }
 
-// The offences of the layer rules in the includes of src/app.
-QStringList layerOffences(const QList<Include> &includes)
+// The folders of src/app from the bottom up, each with what it must not include.
+struct Layer
 {
-    static const QStringList lowerLayers{QStringLiteral("core/backend/"), QStringLiteral("core/state/"),
-                                         QStringLiteral("core/platform/")};
+    QString folder;
+    QStringList above;
+};
+
+const QList<Layer> &layers()
+{
+    static const QString data = QStringLiteral("data/"), features = QStringLiteral("features/"),
+                         shell = QStringLiteral("shell/"), main = QStringLiteral("main.h");
+    static const QList<Layer> all{
+        {QStringLiteral("core/"), {data, features, shell, main}},
+        {data, {features, shell, main}},
+        {QStringLiteral("shared/"), {features, shell, main}},
+        {features, {shell, main}},
+        {shell, {main}},
+    };
+    return all;
+}
+
+// The offences of the layer rules in the includes of src/app; with `features` false, of the layers
+// alone (not which part of another feature is used).
+QStringList layerOffences(const QList<Include> &includes, bool features = true)
+{
     static const QStringList publicParts{QStringLiteral("providers"), QStringLiteral("models"),
                                          QStringLiteral("widgets")};
     QStringList offences;
     for (const Include &include : includes) {
         const QString from = include.file.mid(QStringLiteral("src/app/").size());
         const QString to = include.target;
-        const bool toData = to.startsWith(QLatin1String("data/"));
-        const bool toFeatures = to.startsWith(QLatin1String("features/"));
-        for (const QString &layer : lowerLayers) {
-            if (from.startsWith(layer) && (toData || toFeatures))
-                offences.append(where(include) + QStringLiteral(": ") + layer + QStringLiteral(" is below data/ and features/"));
+        for (const Layer &layer : layers()) {
+            if (!from.startsWith(layer.folder))
+                continue;
+            for (const QString &above : layer.above) {
+                if (above.endsWith(QLatin1Char('/')) ? to.startsWith(above) : to == above)
+                    offences.append(where(include) + QStringLiteral(": ") + layer.folder
+                                    + QStringLiteral(" is below ") + above);
+            }
         }
-        if (from.startsWith(QLatin1String("data/")) && toFeatures)
-            offences.append(where(include) + QStringLiteral(": data/ is below features/"));
         const QString ownFeature = featureOf(from);
         const QString otherFeature = featureOf(to);
-        if (!ownFeature.isEmpty() && !otherFeature.isEmpty() && ownFeature != otherFeature) {
+        if (features && !ownFeature.isEmpty() && !otherFeature.isEmpty() && ownFeature != otherFeature) {
             const QString part = to.split(QLatin1Char('/')).value(2);
             if (!publicParts.contains(part))
                 offences.append(where(include) + QStringLiteral(": another feature's private file"));
         }
     }
     return offences;
+}
+
+// The QML types of src/app (views by their file name, C++ types by their class name), each with the
+// path from src/app of the file that defines it.
+QHash<QString, QString> qmlTypes()
+{
+    static const QRegularExpression classPattern(
+        QStringLiteral(R"re(^\s*(?:class|struct)\s+(?:\w+_EXPORT\s+)?(\w+)\b[^;]*$)re"));
+    static const QRegularExpression registration(QStringLiteral(R"re(^\s*QML_(?:ELEMENT|SINGLETON)\b)re"));
+    const QDir root(kSourceDir + QStringLiteral("/src/app"));
+    QHash<QString, QString> types;
+    QDirIterator it(root.path(), {QStringLiteral("*.qml"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = root.relativeFilePath(path);
+        if (path.endsWith(QLatin1String(".qml"))) {
+            types.insert(QFileInfo(path).completeBaseName(), relative);
+            continue;
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QString lastClass;
+        while (!file.atEnd()) {
+            const QString text = QString::fromUtf8(file.readLine());
+            const QRegularExpressionMatch match = classPattern.match(text);
+            if (match.hasMatch())
+                lastClass = match.captured(1);
+            else if (registration.match(text).hasMatch() && !lastClass.isEmpty())
+                types.insert(lastClass, relative);
+        }
+    }
+    return types;
+}
+
+// The QML files of src/app with the types they use, each written as an include of the file that
+// defines the type (comments, texts and names after a dot left out).
+QList<Include> qmlTypeUses()
+{
+    // Not a raw string: moc would read its comment marks.
+    static const QRegularExpression noise(
+        QStringLiteral("//[^\\n]*|/\\*.*?\\*/|\"(?:[^\"\\\\\\n]|\\\\.)*\"|'(?:[^'\\\\\\n]|\\\\.)*'"),
+        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression typeName(QStringLiteral(R"re((?<![\w.])[A-Z]\w*)re"));
+    const QHash<QString, QString> types = qmlTypes();
+    const QDir root(kSourceDir);
+    QList<Include> out;
+    QDirIterator it(kSourceDir + QStringLiteral("/src/app"), {QStringLiteral("*.qml")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QString text = QString::fromUtf8(file.readAll());
+        // Blanked in place, so line numbers stay.
+        for (QRegularExpressionMatchIterator m = noise.globalMatch(text); m.hasNext();) {
+            const QRegularExpressionMatch match = m.next();
+            for (qsizetype i = match.capturedStart(); i < match.capturedEnd(); ++i) {
+                if (text[i] != QLatin1Char('\n'))
+                    text[i] = QLatin1Char(' ');
+            }
+        }
+        const QString source = root.relativeFilePath(path);
+        for (QRegularExpressionMatchIterator m = typeName.globalMatch(text); m.hasNext();) {
+            const QRegularExpressionMatch match = m.next();
+            const QString definedIn = types.value(match.captured());
+            if (definedIn.isEmpty() || QStringLiteral("src/app/") + definedIn == source)
+                continue;
+            const int line = int(text.left(match.capturedStart()).count(QLatin1Char('\n'))) + 1;
+            out.append({source, line, definedIn});
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -108,7 +214,41 @@ private slots:
     void layersIncludeOnlyWhatIsBelowThem()
     {
         const QStringList offences = layerOffences(quotedIncludes(QStringLiteral("src/app")));
+        for (const QString &offence : offences)
+            qWarning().noquote() << offence; // the failure's message below is cut short
         QVERIFY2(offences.isEmpty(), qPrintable(offences.join(QLatin1Char('\n'))));
+    }
+
+    // A view uses the views and C++ types of its own layer and those below, as its C++ does. Which part
+    // of another feature a view uses is not checked: the product form's DigitsOnlyValidator (a
+    // screen's file) serves the service and property forms too.
+    void viewsUseOnlyWhatIsBelowThem()
+    {
+        const QList<Include> uses = qmlTypeUses();
+        QVERIFY(uses.size() > 100);
+        const QStringList offences = layerOffences(uses, false);
+        for (const QString &offence : offences)
+            qWarning().noquote() << offence;
+        QVERIFY2(offences.isEmpty(), qPrintable(offences.join(QLatin1Char('\n'))));
+    }
+
+    // A new top folder gets its place among the layers first.
+    void everySourceIsInALayer()
+    {
+        static const QStringList top{QStringLiteral("main.cpp"), QStringLiteral("main.h"),
+                                     QStringLiteral("KavriApp.qml")};
+        const QDir root(kSourceDir + QStringLiteral("/src/app"));
+        QStringList outside;
+        QDirIterator it(root.path(), {QStringLiteral("*.h"), QStringLiteral("*.cpp"), QStringLiteral("*.qml")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = root.relativeFilePath(it.next());
+            const bool inLayer = std::any_of(layers().begin(), layers().end(),
+                                             [&path](const Layer &layer) { return path.startsWith(layer.folder); });
+            if (!inLayer && !top.contains(path))
+                outside.append(path);
+        }
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QLatin1Char('\n'))));
     }
 
     // The rules themselves, on made-up includes.
@@ -128,8 +268,22 @@ private slots:
             {"feature uses another's models", "features/home/x.cpp", "features/notifications/models/n.h", false},
             {"feature uses another's widgets", "features/home/x.cpp", "features/listings/widgets/card.h", false},
             {"feature uses its own screen", "features/home/x.cpp", "features/home/screens/home_state.h", false},
-            {"providers use data", "core/providers/x.cpp", "data/repositories/a.h", false},
+            {"core providers use a repository", "core/providers/x.cpp", "data/repositories/a.h", true},
+            {"a core service uses the start-up", "core/services/x.cpp", "main.h", true},
+            {"core uses the shell", "core/router/x.cpp", "shell/main_scaffold_state.h", true},
+            {"core uses a feature's providers", "core/ui/x.cpp", "features/auth/providers/p.h", true},
+            {"data uses the shell", "data/models/x.cpp", "shell/s.h", true},
+            {"shared uses a feature's providers", "shared/widgets/x.cpp", "features/messaging/providers/p.h", true},
+            {"shared uses a feature's widget", "shared/widgets/X.qml", "features/businesses/widgets/Y.qml", true},
+            {"shared uses the shell", "shared/widgets/x.h", "shell/s.h", true},
+            {"feature uses the shell", "features/home/x.cpp", "shell/main_scaffold_state.h", true},
+            {"feature uses the start-up", "features/home/x.cpp", "main.h", true},
+            {"shell uses a feature's providers", "shell/x.cpp", "features/messaging/providers/p.h", false},
+            {"shell uses a feature's screen", "shell/X.qml", "features/home/screens/HomeScreen.qml", false},
+            {"shell uses shared widgets", "shell/x.qml", "shared/widgets/Icon.qml", false},
+            {"start-up uses the shell", "main.cpp", "shell/s.h", false},
             {"data uses the backend", "data/models/x.cpp", "core/backend/json.h", false},
+            {"shared uses core", "shared/widgets/x.cpp", "core/ui/app_context.h", false},
         };
         for (const auto &[name, file, target, offends] : cases)
             QTest::newRow(name) << QString::fromLatin1(file) << QString::fromLatin1(target) << offends;

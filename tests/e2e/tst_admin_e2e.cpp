@@ -3,7 +3,7 @@
 // administrator sees "Admins only." and reads no alert even when asking the backend directly.
 
 #include "core/backend/backend_error.h"
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "core/providers/signed_in_user_scope.h"
 #include "features/admin/screens/intelligence_dashboard_screen_state.h"
 #include "support/local_app_fixture.h"

@@ -1,7 +1,7 @@
 // Ad campaigns against the local backend: a demo seller's dashboard (totals, filters, requests), a
 // new user's first campaign from the form to the list, and pausing a campaign then pulling the list.
 
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "features/ads/models/ad_model.h"
 #include "features/ads/providers/ads_providers.h"
 #include "features/ads/screens/ads_dashboard_screen_state.h"

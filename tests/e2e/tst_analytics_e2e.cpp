@@ -2,7 +2,7 @@
 // products sold for, her counters, the two reads the page sends, and the hidden revenue still hidden
 // when the program is started again on the same settings.
 
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "core/providers/settings_providers.h"
 #include "support/local_app_fixture.h"
 

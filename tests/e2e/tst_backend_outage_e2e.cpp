@@ -2,7 +2,7 @@
 // meanwhile names the problem in plain words (no address, method or path), and F5 loads the page
 // again in place once the server answers.
 
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "features/listings/screens/listing_detail_screen_state.h"
 #include "support/local_app_fixture.h"
 #include "support/local_backend_server.h"

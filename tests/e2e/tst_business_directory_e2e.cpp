@@ -10,7 +10,7 @@
 #include "features/businesses/screens/business_detail_screen_state.h"
 #include "features/businesses/screens/businesses_screen_state.h"
 #include "features/businesses/screens/my_businesses_screen_state.h"
-#include "shared/widgets/business_edit_sheet.h"
+#include "features/businesses/widgets/business_edit_sheet.h"
 #include "support/fake_transport.h"
 #include "support/local_app_fixture.h"
 

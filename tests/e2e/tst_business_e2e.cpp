@@ -5,7 +5,7 @@
 #include "core/backend/backend_client.h"
 #include "features/businesses/providers/business_providers.h"
 #include "features/businesses/screens/create_business_screen_state.h"
-#include "shared/widgets/business_edit_sheet.h"
+#include "features/businesses/widgets/business_edit_sheet.h"
 #include "support/local_app_fixture.h"
 
 #include <QBuffer>

@@ -2,7 +2,7 @@
 // checks, real refresh-token rotation and revocation.
 
 #include "core/platform/preferences_store.h"
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "core/router/app_router.h"
 #include "core/services/account_switcher.h"
 #include "support/async.h"

@@ -3,7 +3,7 @@
 // offers services, business and wholesale, sees her options at once; a guest sees the locked hub and
 // is sent to the splash page.
 
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "features/create/screens/create_hub_screen_state.h"
 #include "support/local_app_fixture.h"
 

@@ -3,7 +3,7 @@
 // at all on a later visit (the hearts of cards made anew read the kept states), and the category
 // chips narrowing the lists down to an empty category's texts.
 
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "features/home/providers/home_provider.h"
 #include "features/home/screens/home_screen_state.h"
 #include "support/local_app_fixture.h"

@@ -7,7 +7,7 @@
 // the lowered price on the open page as its notification arrives. Brian, not the demo buyer David,
 // elsewhere: the views and the review count as interests, and the home test reads David's.
 
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "features/notifications/providers/notification_providers.h"
 #include "core/state/state.h"
 #include "features/listings/screens/listing_detail_screen_state.h"

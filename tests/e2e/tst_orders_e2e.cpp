@@ -5,7 +5,7 @@
 // are only read, the order made here is the only one changed, and it is deleted at the end.
 
 #include "core/backend/backend_client.h"
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "features/orders/screens/orders_screen_state.h"
 #include "support/backend_rows.h"
 #include "support/local_app_fixture.h"

@@ -5,7 +5,7 @@
 // and review call serve a service page: Brian edits his own service's starting price, Esther reviews
 // it, a signed-out visitor is told why nothing was stored.
 
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "core/state/state.h"
 #include "data/repositories/products_repository.h"
 #include "data/repositories/services_repository.h"

@@ -3,7 +3,7 @@
 // three image rows are in the pictures' order, the three files lie in her folder of the listing, and
 // the newest listings near her show it. Only rows this test made are looked at (the title is unique).
 
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "core/state/state.h"
 #include "features/home/providers/home_provider.h"
 #include "features/listings/providers/post_listing_provider.h"

@@ -4,7 +4,7 @@
 // editor stores every shown field, the header shows the new name, and the next editor reads the
 // stored contact and social fields back.
 
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "data/repositories/products_repository.h"
 #include "features/home/providers/home_provider.h"
 #include "features/profile/screens/edit_profile_state.h"

@@ -5,7 +5,7 @@
 // then lowers its starting price with one update; a guest's booking sends nothing and says why.
 // Esther and Chloe, not the demo buyer David: bookings count as interests and the home test reads his.
 
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "core/state/state.h"
 #include "data/repositories/services_repository.h"
 #include "features/services/screens/service_detail_screen_state.h"

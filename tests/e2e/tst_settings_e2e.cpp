@@ -4,7 +4,7 @@
 // left; a theme picked is stored on the device. Nothing here writes to the backend.
 
 #include "core/i18n/locale_provider.h"
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "core/providers/settings_providers.h"
 #include "data/models/profile.h"
 #include "features/admin/providers/admin_providers.h"

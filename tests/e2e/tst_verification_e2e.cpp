@@ -4,7 +4,7 @@
 // procedure's own refusal. Esther (a request under review), Amina (verified) and David (a refused
 // request) each see their view after the load's two reads.
 
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "features/verification/screens/get_verified_screen_state.h"
 #include "support/local_app_fixture.h"
 

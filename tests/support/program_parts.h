@@ -7,7 +7,7 @@
 #include "core/backend/backend_client.h"
 #include "core/i18n/locale_provider.h"
 #include "core/platform/preferences_store.h"
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "core/providers/platform_providers.h"
 #include "core/providers/shared_preferences_provider.h"
 #include "core/router/app_router.h"

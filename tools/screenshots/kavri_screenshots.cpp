@@ -10,7 +10,7 @@
 #include "app_delegate.h"
 #include "core/backend/backend_client.h"
 #include "core/i18n/locale_provider.h"
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "core/providers/settings_providers.h"
 #include "core/router/app_router.h"
 #include "features/ads/providers/ads_providers.h"
@@ -31,7 +31,7 @@
 #include "core/ui/message_bars.h"
 #include "core/ui/modals.h"
 #include "features/properties/providers/property_providers.h"
-#include "shared/widgets/business_edit_sheet.h"
+#include "features/businesses/widgets/business_edit_sheet.h"
 #include "core/providers/shared_preferences_provider.h"
 #include "features/home/providers/location_provider.h"
 
@@ -939,7 +939,8 @@ QCoro::Task<void> accountScenes(const QString &folder, const QString &email, con
     auto &auth = container.read(kavri::authProvider.notifier);
     // Amina remembered on this device before the demo user signs in again.
     co_await auth.signInWithPassword(QStringLiteral("amina@kavri.local"), QStringLiteral("amina-demo-2026"));
-    co_await kavri::AccountSwitcher::rememberCurrent();
+    const auto stores = container.read(kavri::settings::accountSwitcherStoresProvider);
+    co_await kavri::AccountSwitcher::rememberCurrent(stores);
     co_await auth.signInWithPassword(email, password);
     router.go(QStringLiteral("/home"));
     router.push(QStringLiteral("/settings"));

@@ -3,7 +3,7 @@
 #include "core/router/navigator_steps.h"
 
 #include "core/backend/backend_client.h"
-#include "core/providers/auth_providers.h"
+#include "core/providers/guest_mode.h"
 #include "core/router/route_table.h"
 #include "core/router/screen_views.h"
 

@@ -14,7 +14,7 @@ const QHash<QString, QUrl> &views()
 {
     static const QHash<QString, QUrl> table{
         {QStringLiteral("RouterErrorPage"), moduleFile("core/router/RouterErrorPage.qml")},
-        {QStringLiteral("MainScaffold"), moduleFile("shared/widgets/MainScaffold.qml")},
+        {QStringLiteral("MainScaffold"), moduleFile("shell/MainScaffold.qml")},
         {QStringLiteral("SplashScreen"), moduleFile("features/auth/screens/SplashScreen.qml")},
         {QStringLiteral("OtpScreen"), moduleFile("features/auth/screens/OtpScreen.qml")},
         {QStringLiteral("SimpleLoginScreen"), moduleFile("features/auth/screens/SimpleLoginScreen.qml")},

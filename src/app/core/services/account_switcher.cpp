@@ -3,8 +3,6 @@
 #include "core/backend/backend_client.h"
 #include "core/backend/json.h"
 #include "core/logging.h"
-#include "core/providers/shared_preferences_provider.h"
-#include "main.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -89,39 +87,9 @@ void dropEntries(QList<Entry> &entries, const QString &id)
 
 } // namespace
 
-AccountSwitcher::Stores AccountSwitcher::Stores::program()
-{
-    return Stores{&backend::BackendClient::instance(), app::rootContainer().read(sharedPreferencesProvider),
-                  platform::SecureStore()};
-}
-
 QString AccountSwitcher::tokenKey(const QString &accountId)
 {
     return TokenKeyPrefix + accountId;
-}
-
-QCoro::Task<QList<AccountSwitcher::Entry>> AccountSwitcher::load()
-{
-    Stores stores = Stores::program();
-    co_return co_await load(std::move(stores));
-}
-
-QCoro::Task<QList<AccountSwitcher::Entry>> AccountSwitcher::rememberCurrent()
-{
-    Stores stores = Stores::program();
-    co_return co_await rememberCurrent(std::move(stores));
-}
-
-QCoro::Task<std::optional<QString>> AccountSwitcher::switchTo(Entry entry)
-{
-    Stores stores = Stores::program();
-    co_return co_await switchTo(std::move(entry), std::move(stores));
-}
-
-QCoro::Task<void> AccountSwitcher::forget(QString id)
-{
-    Stores stores = Stores::program();
-    co_await forget(std::move(id), std::move(stores));
 }
 
 QCoro::Task<QList<AccountSwitcher::Entry>> AccountSwitcher::load(Stores stores)

@@ -29,39 +29,33 @@ public:
 
     static constexpr int MaxAccounts = 5;
 
-    // What the operations work on.
+    // What the operations work on, handed in by the caller: in the program its backend client, its
+    // open settings store and the platform's secure store (settings' accountSwitcherStoresProvider).
     struct Stores
     {
         backend::BackendClient *client = nullptr;
         std::shared_ptr<platform::PreferencesStore> preferences;
         platform::SecureStore secure;
-
-        // The program's backend client, its open settings store and the platform's secure store.
-        static Stores program();
     };
 
     AccountSwitcher() = delete;
 
     // The remembered accounts; empty when none are stored. A stored value that is not a JSON array
     // of objects fails with backend::JsonFormatError.
-    static QCoro::Task<QList<Entry>> load();
     static QCoro::Task<QList<Entry>> load(Stores stores);
 
     // Records the signed-in account (its place kept when already remembered; not added when five
     // others are) with its refresh token, and returns the list. Signed out: the list as stored,
     // nothing written.
-    static QCoro::Task<QList<Entry>> rememberCurrent();
     static QCoro::Task<QList<Entry>> rememberCurrent(Stores stores);
 
     // Resumes `entry`'s session after remembering the current account. None on success; otherwise
     // the message to show. An account whose token no longer works is forgotten. A secure store
     // that fails to answer (platform::SecureStoreTimeout) fails the switch and forgets nothing.
-    static QCoro::Task<std::optional<QString>> switchTo(Entry entry);
     static QCoro::Task<std::optional<QString>> switchTo(Entry entry, Stores stores);
 
     // Forgets the account `id` (a deleted account): its entry leaves the list and its token the
     // secure store. An account that is not remembered changes nothing in the list.
-    static QCoro::Task<void> forget(QString id);
     static QCoro::Task<void> forget(QString id, Stores stores);
 
 private:

@@ -3,7 +3,7 @@
 #include "core/backend/backend_client.h"
 #include "core/config/deployment_settings.h"
 #include "core/logging.h"
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "core/providers/backend_client_provider.h"
 #include "core/providers/platform_providers.h"
 #include "core/providers/shared_preferences_provider.h"

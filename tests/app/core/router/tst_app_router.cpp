@@ -1,7 +1,7 @@
 // The router as data: route table, redirect rules, extras, page keys, the shell, and the stack
 // operations, without any window; then the two pages the router draws itself.
 
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "core/router/app_router.h"
 #include "core/router/route_table.h"
 #include "core/router/screen_views.h"

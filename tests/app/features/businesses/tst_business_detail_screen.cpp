@@ -7,7 +7,7 @@
 #include "features/businesses/providers/business_providers.h"
 #include "features/businesses/screens/business_detail_screen_state.h"
 #include "core/providers/settings_providers.h"
-#include "shared/widgets/business_edit_sheet.h"
+#include "features/businesses/widgets/business_edit_sheet.h"
 #include "core/ui/user_text.h"
 #include "support/app_fixture.h"
 #include "support/disc_legibility.h"

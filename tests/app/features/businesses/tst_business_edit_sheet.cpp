@@ -4,7 +4,7 @@
 
 #include "core/ui/clock.h"
 #include "features/businesses/providers/business_providers.h"
-#include "shared/widgets/business_edit_sheet.h"
+#include "features/businesses/widgets/business_edit_sheet.h"
 #include "core/ui/user_text.h"
 #include "support/app_fixture.h"
 #include "support/pause_meter.h"

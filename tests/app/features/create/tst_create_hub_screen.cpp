@@ -3,7 +3,7 @@
 // dialog leads, the advertising card, the offerings question (its own choice, "Continue", editing and
 // leaving it), the save's requests and how a save ends, and the requests of a first showing.
 
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "features/create/screens/create_hub_screen_state.h"
 #include "features/profile/providers/my_profile_provider.h"
 #include "support/app_fixture.h"

@@ -1,6 +1,6 @@
 #include "features/auth/screens/otp_screen_state.h"
 
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "core/ui/app_context.h"
 
 #include <algorithm>

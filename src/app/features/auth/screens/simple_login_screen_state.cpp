@@ -1,6 +1,6 @@
 #include "features/auth/screens/simple_login_screen_state.h"
 
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "core/logging.h"
 #include "core/providers/backend_client_provider.h"
 #include "core/providers/platform_providers.h"

@@ -11,7 +11,7 @@
 #include "features/businesses/screens/businesses_screen_state.h"
 #include "features/listings/providers/listing_detail_provider.h"
 #include "features/messaging/providers/chat_providers.h"
-#include "shared/widgets/business_edit_sheet.h"
+#include "features/businesses/widgets/business_edit_sheet.h"
 
 #include <cmath>
 

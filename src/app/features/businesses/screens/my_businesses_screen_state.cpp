@@ -5,7 +5,7 @@
 #include "core/providers/backend_client_provider.h"
 #include "core/router/app_router.h"
 #include "core/ui/app_context.h"
-#include "shared/widgets/business_edit_sheet.h"
+#include "features/businesses/widgets/business_edit_sheet.h"
 
 #include <QUrl>
 

@@ -1,6 +1,6 @@
 #include "features/listings/screens/owner_edit_card_state.h"
 
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "core/providers/backend_client_provider.h"
 #include "core/ui/app_context.h"
 #include "core/ui/message_bars.h"

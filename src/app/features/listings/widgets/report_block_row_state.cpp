@@ -3,7 +3,7 @@
 #include "core/backend/backend_client.h"
 #include "core/backend/backend_error.h"
 #include "core/logging.h"
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "core/providers/backend_client_provider.h"
 #include "core/ui/message_bars.h"
 #include "core/ui/modals.h"

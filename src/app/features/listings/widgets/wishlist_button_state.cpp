@@ -1,7 +1,7 @@
 #include "features/listings/widgets/wishlist_button_state.h"
 
 #include "core/logging.h"
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "core/ui/app_context.h"
 #include "core/ui/message_bars.h"
 #include "features/home/providers/home_provider.h"

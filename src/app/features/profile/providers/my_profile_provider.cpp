@@ -1,6 +1,6 @@
 #include "features/profile/providers/my_profile_provider.h"
 
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "features/profile/providers/signed_in_user_id.h"
 
 namespace kavri::profile {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "core/state/state.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "features/profile/screens/edit_profile_state.h"
 
 #include "core/logging.h"
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "core/router/app_router.h"
 #include "core/ui/app_context.h"
 #include "core/ui/message_bars.h"

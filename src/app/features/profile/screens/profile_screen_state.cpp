@@ -1,7 +1,7 @@
 #include "features/profile/screens/profile_screen_state.h"
 
 #include "core/logging.h"
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "core/providers/backend_client_provider.h"
 #include "core/providers/platform_providers.h"
 #include "core/router/app_router.h"

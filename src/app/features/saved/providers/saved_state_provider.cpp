@@ -1,7 +1,7 @@
 #include "features/saved/providers/saved_state_provider.h"
 
 #include "core/logging.h"
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "features/home/providers/home_provider.h"
 
 namespace kavri::saved {

@@ -3,7 +3,7 @@
 #include "core/i18n/app_locales.h"
 #include "core/i18n/locale_provider.h"
 #include "core/logging.h"
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "core/providers/settings_providers.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"

@@ -1,4 +1,4 @@
-#include "shared/widgets/business_edit_sheet.h"
+#include "features/businesses/widgets/business_edit_sheet.h"
 
 #include "core/logging.h"
 #include "core/providers/backend_client_provider.h"
@@ -255,7 +255,7 @@ void BusinessEditor::askDelete()
 QCoro::Task<void> BusinessEditor::runDelete()
 {
     const std::optional<QVariant> typed =
-        co_await guard(ui::showModal(m_page, QStringLiteral("shared/widgets/DeleteBusinessDialog.qml")));
+        co_await guard(ui::showModal(m_page, QStringLiteral("features/businesses/widgets/DeleteBusinessDialog.qml")));
     if (!typed || !confirmsDelete(typed->toString()))
         co_return;
     setBusy(true);
@@ -299,7 +299,7 @@ QCoro::Task<bool> showBusinessEditSheet(QQuickItem *page, QString businessId)
     QVariantMap properties;
     properties.insert(QStringLiteral("editor"), QVariant::fromValue(static_cast<QObject *>(editor.get())));
     const std::optional<QVariant> answer =
-        co_await ui::showModal(caller.data(), QStringLiteral("shared/widgets/BusinessEditSheet.qml"), properties);
+        co_await ui::showModal(caller.data(), QStringLiteral("features/businesses/widgets/BusinessEditSheet.qml"), properties);
     // A save has written everything, reloaded the views and told its outcome before the sheet closed.
     co_return answer && answer->toBool();
 }

@@ -1,4 +1,4 @@
-#include "shared/widgets/main_scaffold_state.h"
+#include "shell/main_scaffold_state.h"
 
 #include "core/i18n/locale_provider.h"
 #include "core/ui/app_context.h"

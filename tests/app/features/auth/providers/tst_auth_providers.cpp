@@ -1,7 +1,7 @@
 // The sign-in providers over a fake backend: the current user follows every auth event, and the
 // actions of authProvider report through a boolean and the state, never by throwing (sign-out aside).
 
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 #include "support/async.h"
 #include "support/auth_answers.h"
 #include "support/fake_backend.h"

@@ -1,12 +1,14 @@
 #pragma once
 
 // Who is signed in, for the whole client: the sign-in repositories, the auth event stream, the
-// current user, the sign-in actions behind `authProvider`, and the guest flag.
+// current user and the sign-in actions behind `authProvider`; the guest flag comes with them
+// (core/providers/guest_mode.h, which the router reads).
 //
 // Signed in means the backend client holds a current session; nothing here keeps a second copy.
 
 #include "core/backend/auth_types.h"
 #include "core/providers/backend_client_provider.h"
+#include "core/providers/guest_mode.h"
 #include "core/state/state.h"
 #include "data/repositories/auth_repository.h"
 #include "data/repositories/profile_repository.h"
@@ -15,10 +17,6 @@
 #include <optional>
 
 namespace kavri {
-
-// Set by "Skip for now" on the sign-in screen and cleared whenever that screen opens. Not stored.
-// While it is set the router redirects nothing.
-inline bool guestMode = false;
 
 inline const state::Provider<std::shared_ptr<data::AuthRepository>> authRepositoryProvider{
     QStringLiteral("authRepositoryProvider"), [](state::Ref &ref) {

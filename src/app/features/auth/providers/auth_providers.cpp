@@ -1,4 +1,4 @@
-#include "core/providers/auth_providers.h"
+#include "features/auth/providers/auth_providers.h"
 
 namespace kavri {
 

@@ -5,7 +5,7 @@
 #include "core/i18n/locale_provider.h"
 #include "features/messaging/providers/unread_count_provider.h"
 #include "features/notifications/providers/notification_providers.h"
-#include "shared/widgets/main_scaffold_state.h"
+#include "shell/main_scaffold_state.h"
 #include "support/app_fixture.h"
 
 #include <QQuickItem>
