@@ -30,6 +30,8 @@ struct BusinessDraft
     QString twitter;
     QString linkedin;
     QString telegram;
+
+    bool operator==(const BusinessDraft &) const = default;
 };
 
 // The business directory, the owner's own pages, one page by id, and creating a page.

@@ -9,40 +9,30 @@ const QString kTable = QStringLiteral("services");
 const QString kSelect = QStringLiteral(
     "*, service_images(image_url, sort_order), service_packages(*), "
     "provider:profiles(first_name, last_name, profile_photo, verification_level, rating)");
-const QString kStatus = QStringLiteral("status");
-const QString kApproved = QStringLiteral("approved");
-const QString kCreatedAt = QStringLiteral("created_at");
-const QString kTitle = QStringLiteral("title");
-const QString kId = QStringLiteral("id");
-const QString kProviderId = QStringLiteral("provider_id");
-const QString kPercent = QStringLiteral("%");
 } // namespace
 
 QCoro::Task<QList<Service>> ServicesRepository::getFeatured() const
 {
     backend::QueryBuilder query = m_client->from(kTable);
-    query.select(kSelect).eq(kStatus, kApproved).order(kCreatedAt).limit(8);
+    query.select(kSelect).eq(kStatusColumn, kApprovedStatus).order(kCreatedAtColumn).limit(8);
     co_return co_await readList<Service>(query);
 }
 
 QCoro::Task<QList<Service>> ServicesRepository::getMyServices() const
 {
-    backend::QueryBuilder query = m_client->from(kTable);
-    query.select(kSelect);
-    co_return co_await readOwnList<Service>(*m_client, query, kProviderId, kCreatedAt);
+    return readOwnList<Service>(*m_client, m_client->from(kTable).select(kSelect), QStringLiteral("provider_id"),
+                                kCreatedAtColumn);
 }
 
 QCoro::Task<std::optional<Service>> ServicesRepository::getById(QString id) const
 {
-    backend::QueryBuilder query = m_client->from(kTable);
-    query.select(kSelect).eq(kId, id);
-    co_return co_await readOptional<Service>(query);
+    return readById<Service>(m_client->from(kTable), kSelect, std::move(id));
 }
 
 QCoro::Task<QList<Service>> ServicesRepository::search(QString query) const
 {
     backend::QueryBuilder request = m_client->from(kTable);
-    request.select(kSelect).eq(kStatus, kApproved).ilike(kTitle, kPercent + query + kPercent).limit(30);
+    approvedWithTitle(request.select(kSelect), query).limit(30);
     co_return co_await readList<Service>(request);
 }
 
@@ -50,28 +40,18 @@ QCoro::Task<QString> ServicesRepository::createService(QString title, QString de
                                                        double startingPrice, qint64 categoryId,
                                                        std::optional<QString> serviceArea) const
 {
-    const QString userId = requireUserId(*m_client);
-    backend::Json row = backend::Json::object();
-    row["provider_id"] = userId;
-    row["title"] = title;
-    row["description"] = description;
-    row["starting_price"] = startingPrice;
-    row["currency"] = currency;
+    backend::Json row =
+        newListingRow(*m_client, "provider_id", title, description, "starting_price", startingPrice, currency);
     row["category_id"] = categoryId;
     if (serviceArea)
         row["service_area"] = *serviceArea;
-    row["status"] = kApproved;
-    backend::QueryBuilder query = m_client->from(kTable);
-    query.insert(std::move(row)).select();
-    const backend::Json inserted = co_await query.single();
-    co_return insertedId(inserted);
+    QCoro::Task<QString> inserting = insertApproved(m_client->from(kTable), std::move(row));
+    co_return co_await std::move(inserting);
 }
 
 QCoro::Task<void> ServicesRepository::updateService(QString id, backend::Json changes) const
 {
-    backend::QueryBuilder query = m_client->from(kTable);
-    query.update(std::move(changes)).eq(kId, id);
-    co_await query.execute();
+    return updateRow(m_client->from(kTable), std::move(id), std::move(changes));
 }
 
 } // namespace kavri::data

@@ -57,26 +57,10 @@ QList<RankedBusiness> rankBusinesses(const QList<data::Business> &feed, const ho
 // "350 m" below 1 km, "3.5 km" below 10 km, "13 km" from there on.
 QString formatDistanceKm(double km);
 
-// The create form's state: what the user typed (untrimmed), whether a creation runs, and the last
-// failure's text.
-struct CreateBusinessState
+// The create form's state: what the user typed (untrimmed, the draft's texts), whether a creation
+// runs, and the last failure's text.
+struct CreateBusinessState : data::BusinessDraft
 {
-    QString businessName;
-    QString description;
-    QString phone;
-    QString whatsapp;
-    QString email;
-    QString website;
-    QString city;
-    QString country;
-    QString address;
-    QString instagram;
-    QString facebook;
-    QString youtube;
-    QString tiktok;
-    QString twitter;
-    QString linkedin;
-    QString telegram;
     bool isSubmitting = false;
     std::optional<QString> error;
 

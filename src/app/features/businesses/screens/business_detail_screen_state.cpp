@@ -27,27 +27,11 @@ const state::FutureProviderFamily<QList<Review>, QString> bizReviewsProvider{
     }};
 
 namespace {
-QString encodedSegment(const QString &id)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(id));
-}
-
 QVariantMap contactRow(const char *icon, const char *label, const QString &value)
 {
     return {{QStringLiteral("icon"), QString::fromLatin1(icon)},
             {QStringLiteral("label"), QString::fromLatin1(label)},
             {QStringLiteral("value"), value}};
-}
-
-QCoro::Task<std::optional<QString>> conversationWith(state::ProviderContainer *container, QString otherUserId)
-{
-    try {
-        co_return co_await container->readFuture(messaging::getOrCreateConversationProvider(otherUserId));
-    } catch (...) {
-        // Nobody signed in, the owner on the own page, or the backend failed: the button stays silent.
-        qCInfo(lcFeatures) << "no conversation with the business owner:" << currentFailureText();
-    }
-    co_return std::nullopt;
 }
 
 QCoro::Task<bool> editInSheet(QQuickItem *page, QString id)
@@ -117,19 +101,13 @@ int BusinessPageTexts::wholeStars(double rating)
 
 QVariantList BusinessPageTexts::reviewRows(const QList<Review> &reviews)
 {
-    QVariantList rows;
-    for (const Review &review : reviews) {
+    return shared::reviewRows(reviews, [](const Review &review) {
         const std::optional<QString> &name = review.reviewerName();
-        rows.append(QVariantMap{
-            {QStringLiteral("id"), review.id()},
-            {QStringLiteral("name"), name.value_or(QStringLiteral("Anonymous"))},
+        return QVariantMap{
             {QStringLiteral("letter"), name && !name->isEmpty() ? DirectoryTexts::logoLetter(*name) : QStringLiteral("U")},
-            {QStringLiteral("photo"), review.reviewerPhoto().value_or(QString())},
             {QStringLiteral("stars"), wholeStars(review.rating())},
-            {QStringLiteral("comment"), review.comment().value_or(QString())},
-        });
-    }
-    return rows;
+        };
+    });
 }
 
 QString BusinessPageTexts::shareText(const Business &business)
@@ -137,73 +115,20 @@ QString BusinessPageTexts::shareText(const Business &business)
     return business.businessName() + QStringLiteral(" on KAVRI");
 }
 
-BusinessDetailScreenState::BusinessDetailScreenState(QObject *parent) : ScreenState(parent) {}
+BusinessDetailScreenState::BusinessDetailScreenState(QObject *parent) : DetailScreenState(parent) {}
 
 BusinessDetailScreenState::~BusinessDetailScreenState() = default;
 
-void BusinessDetailScreenState::setItemId(const QString &id)
-{
-    if (m_itemId == id)
-        return;
-    m_itemId = id;
-    emit itemIdChanged();
-}
-
 void BusinessDetailScreenState::started()
 {
-    // A failure met on an earlier opening is not kept: this opening asks again.
-    listings::forgetFailure(container(), businessDetailProvider(m_itemId));
-    listings::forgetFailure(container(), bizReviewsProvider(m_itemId));
-    m_businessWatch = container().listen(businessDetailProvider(m_itemId), [this] { onBusiness(); }, true);
-    m_userWatch = container().listen(state::userKeyProvider, [this] { emit businessChanged(); });
+    followRecord(businessDetailProvider, m_business, &Business::ownerId, bizReviewsProvider,
+                 QStringLiteral("Failed to load: "));
 }
 
-void BusinessDetailScreenState::onBusiness()
+void BusinessDetailScreenState::recordSettled(bool again)
 {
-    const auto value = container().read(businessDetailProvider(m_itemId));
-    if (!value.isLoading() && value.hasValue() && !value.hasError()) {
-        const bool reload = m_loadedOnce;
-        m_business = *value.valueOrNull();
-        if (m_business) {
-            m_loadedOnce = true;
-            if (!m_reviewsWatch.isActive())
-                m_reviewsWatch = container().listen(bizReviewsProvider(m_itemId), [this] { emit reviewsChanged(); },
-                                                    true);
-        }
-        emit businessChanged();
-        if (reload && m_business)
-            emit businessReloaded();
-        return;
-    }
-    emit businessChanged();
-}
-
-QString BusinessDetailScreenState::phase() const
-{
-    if (!isAttached())
-        return QStringLiteral("loading");
-    return ui::recordPagePhase(container().read(businessDetailProvider(m_itemId)), m_loadedOnce, m_business.has_value());
-}
-
-QString BusinessDetailScreenState::errorText() const
-{
-    if (!isAttached())
-        return {};
-    const auto value = container().read(businessDetailProvider(m_itemId));
-    return value.hasError() ? QStringLiteral("Failed to load: ") + value.errorMessage() : QString();
-}
-
-QVariant BusinessDetailScreenState::businessValue() const
-{
-    return m_business ? QVariant::fromValue(*m_business) : QVariant();
-}
-
-bool BusinessDetailScreenState::isOwner() const
-{
-    if (!isAttached() || !m_business)
-        return false;
-    const auto user = container().read(backendClientProvider)->currentUser();
-    return user && user->id() == m_business->ownerId();
+    if (again)
+        emit businessReloaded();
 }
 
 QString BusinessDetailScreenState::logoLetter() const
@@ -218,21 +143,14 @@ QVariantList BusinessDetailScreenState::contactRows() const
 
 QString BusinessDetailScreenState::reviewsState() const
 {
-    if (!isAttached() || !m_reviewsWatch.isActive())
-        return QStringLiteral("loading");
-    const auto value = container().read(bizReviewsProvider(m_itemId));
-    if (value.isLoading() && !value.hasValue())
-        return QStringLiteral("loading");
-    if (value.hasError())
-        return QStringLiteral("failed");
-    return value.valueOr({}).isEmpty() ? QStringLiteral("empty") : QStringLiteral("shown");
+    return reviewsPhase(QStringLiteral("failed"));
 }
 
 QVariantList BusinessDetailScreenState::reviewRows() const
 {
     if (reviewsState() != QLatin1String("shown"))
         return {};
-    return BusinessPageTexts::reviewRows(container().read(bizReviewsProvider(m_itemId)).valueOr({}));
+    return BusinessPageTexts::reviewRows(reviews());
 }
 
 QColor BusinessDetailScreenState::gradientStart()
@@ -245,27 +163,12 @@ QColor BusinessDetailScreenState::gradientEnd()
     return QColor::fromRgb(0xFF4C1D95);
 }
 
-void BusinessDetailScreenState::back()
-{
-    if (isAttached())
-        router().pop();
-}
-
-void BusinessDetailScreenState::reload()
-{
-    if (!isAttached())
-        return;
-    container().invalidate(businessDetailProvider(m_itemId));
-    if (container().exists(bizReviewsProvider(m_itemId)))
-        container().invalidate(bizReviewsProvider(m_itemId));
-}
-
 void BusinessDetailScreenState::call()
 {
     if (!isAttached() || !m_business)
         return;
     if (const auto url = BusinessPageTexts::callUrl(*m_business))
-        launch(runLaunch(*url));
+        openLink(*url);
 }
 
 void BusinessDetailScreenState::openWebsite()
@@ -273,53 +176,21 @@ void BusinessDetailScreenState::openWebsite()
     if (!isAttached() || !m_business)
         return;
     if (const auto url = BusinessPageTexts::websiteUrl(*m_business))
-        launch(runLaunch(*url));
-}
-
-QCoro::Task<void> BusinessDetailScreenState::runLaunch(QUrl url)
-{
-    const auto launcher = container().read(urlLauncherProvider);
-    const bool openable = co_await guard(launcher->canLaunch(url));
-    if (openable)
-        co_await guard(launcher->launch(url));
+        openLink(*url);
 }
 
 void BusinessDetailScreenState::message()
 {
-    if (!isAttached() || !m_business || m_chatBusy)
-        return;
-    launch(runMessage());
-}
-
-QCoro::Task<void> BusinessDetailScreenState::runMessage()
-{
-    const Business business = *m_business;
-    m_chatBusy = true;
-    const std::optional<QString> conversation = co_await guard(conversationWith(&container(), business.ownerId()));
-    m_chatBusy = false;
-    if (!conversation)
-        co_return;
-    QVariantMap extra{
-        {QStringLiteral("otherUserId"), business.ownerId()},
-        {QStringLiteral("otherUserName"), business.businessName()},
-    };
-    extra.insert(QStringLiteral("otherUserPhoto"), business.logoUrl() ? QVariant(*business.logoUrl()) : QVariant());
-    router().push(QStringLiteral("/chat/") + encodedSegment(*conversation), extra);
+    if (isAttached() && m_business)
+        chatWith(messaging::getOrCreateConversationProvider,
+                 {m_business->ownerId(), m_business->businessName(), m_business->logoUrl(),
+                  QStringLiteral("business owner")});
 }
 
 void BusinessDetailScreenState::share()
 {
     if (isAttached() && m_business)
-        launch(runShare());
-}
-
-QCoro::Task<void> BusinessDetailScreenState::runShare()
-{
-    const auto sheet = container().read(shareSheetProvider);
-    const platform::SharedVia via = co_await guard(sheet->share(BusinessPageTexts::shareText(*m_business)));
-    // The desktop's share is the clipboard: say so, or the tap seems to do nothing.
-    if (via == platform::SharedVia::Clipboard)
-        messages().show(ui::MessageBar::plain(QStringLiteral("Copied — paste it anywhere.")));
+        shareText(BusinessPageTexts::shareText(*m_business), QStringLiteral("Copied — paste it anywhere."));
 }
 
 void BusinessDetailScreenState::edit(QQuickItem *page)
@@ -332,11 +203,11 @@ void BusinessDetailScreenState::edit(QQuickItem *page)
 QCoro::Task<void> BusinessDetailScreenState::runEdit(QQuickItem *page)
 {
     m_editBusy = true;
-    const bool saved = co_await guard(editInSheet(page, m_itemId));
+    const bool saved = co_await guard(editInSheet(page, itemId()));
     m_editBusy = false;
     // The sheet may have asked for the page again already; one request is enough.
-    if (saved && !container().read(businessDetailProvider(m_itemId)).isLoading())
-        container().invalidate(businessDetailProvider(m_itemId));
+    if (saved && !container().read(businessDetailProvider(itemId())).isLoading())
+        container().invalidate(businessDetailProvider(itemId()));
 }
 
 } // namespace kavri::businesses

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/state/state.h"
-#include "core/ui/screen_state.h"
 #include "data/models/business.h"
 #include "data/models/review.h"
+#include "shared/detail/detail_screen_state.h"
 
 #include <QColor>
 #include <QObject>
@@ -43,15 +43,14 @@ struct BusinessPageTexts
 
 // The business page: the business (loading, failed, not found, loaded), its reviews, and the
 // calls, chat, website, sharing and, for its owner, editing.
-class BusinessDetailScreenState : public kavri::ui::ScreenState
+class BusinessDetailScreenState : public kavri::shared::DetailScreenState
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString itemId READ itemId WRITE setItemId NOTIFY itemIdChanged REQUIRED)
     // "loading", "error", "notFound" or "loaded".
     Q_PROPERTY(QString phase READ phase NOTIFY businessChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY businessChanged)
-    Q_PROPERTY(QVariant business READ businessValue NOTIFY businessChanged)
+    Q_PROPERTY(QVariant business READ recordValue NOTIFY businessChanged)
     Q_PROPERTY(bool isOwner READ isOwner NOTIFY businessChanged)
     Q_PROPERTY(QString logoLetter READ logoLetter NOTIFY businessChanged)
     Q_PROPERTY(bool callShown READ callShown NOTIFY businessChanged)
@@ -67,13 +66,7 @@ public:
     explicit BusinessDetailScreenState(QObject *parent = nullptr);
     ~BusinessDetailScreenState() override;
 
-    QString itemId() const { return m_itemId; }
-    void setItemId(const QString &id);
-    QString phase() const;
-    QString errorText() const;
-    QVariant businessValue() const;
     const std::optional<data::Business> &business() const { return m_business; }
-    bool isOwner() const;
     QString logoLetter() const;
     bool callShown() const { return m_business && m_business->phone().has_value(); }
     bool websiteShown() const { return m_business && m_business->website().has_value(); }
@@ -83,10 +76,6 @@ public:
     static QColor gradientStart();
     static QColor gradientEnd();
 
-    Q_INVOKABLE void back();
-    // F5 / Ctrl+R: the record and its reviews are read again (also after a failure); the page
-    // stays as it is until the answer.
-    Q_INVOKABLE void reload();
     Q_INVOKABLE void call();
     Q_INVOKABLE void openWebsite();
     Q_INVOKABLE void message();
@@ -95,7 +84,6 @@ public:
     Q_INVOKABLE void edit(QQuickItem *page);
 
 Q_SIGNALS:
-    void itemIdChanged();
     void businessChanged();
     void reviewsChanged();
     // The business loaded again after a save (the extras card reads again).
@@ -103,22 +91,15 @@ Q_SIGNALS:
 
 protected:
     void started() override;
+    void recordUpdated() override { emit businessChanged(); }
+    void recordSettled(bool again) override;
+    void reviewsUpdated() override { emit reviewsChanged(); }
 
 private:
-    void onBusiness();
-    QCoro::Task<void> runLaunch(QUrl url);
-    QCoro::Task<void> runMessage();
-    QCoro::Task<void> runShare();
     QCoro::Task<void> runEdit(QQuickItem *page);
 
-    QString m_itemId;
     std::optional<data::Business> m_business;
-    bool m_loadedOnce = false;
-    bool m_chatBusy = false;
     bool m_editBusy = false;
-    state::ProviderSubscription m_businessWatch;
-    state::ProviderSubscription m_reviewsWatch;
-    state::ProviderSubscription m_userWatch;
 };
 
 } // namespace kavri::businesses

@@ -29,15 +29,4 @@ extern const state::Provider<std::shared_ptr<data::ReviewsRepository>> reviewsRe
 // The newest 20 reviews of the product; empty on any failure.
 extern const state::FutureProviderFamily<QList<data::Review>, QString> productReviewsProvider;
 
-// Forgets a failed load of the entry, so the next reader asks again; a value is left as it is.
-template<typename P>
-void forgetFailure(state::ProviderContainer &container, const P &provider)
-{
-    if (!container.exists(provider))
-        return;
-    const auto value = container.read(provider);
-    if (!value.isLoading() && value.hasError())
-        container.invalidate(provider);
-}
-
 } // namespace kavri::listings

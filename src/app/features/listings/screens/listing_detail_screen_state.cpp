@@ -69,24 +69,6 @@ QCoro::Task<bool> storeToggle(state::ProviderContainer *container, QString produ
     co_return true;
 }
 
-QCoro::Task<std::optional<QString>> conversationWith(state::ProviderContainer *container, QString otherUserId)
-{
-    try {
-        co_return co_await container->readFuture(messaging::getOrCreateConversationProvider(otherUserId));
-    } catch (...) {
-        // Nobody signed in, the seller is the viewer, or the backend failed: the button stays silent.
-        qCInfo(lcFeatures) << "no conversation with the seller:" << currentFailureText();
-    }
-    co_return std::nullopt;
-}
-
-// What shows the product's reviews loads again after one was written.
-QCoro::Task<void> refreshAfterReview(state::ProviderContainer *container, QString productId)
-{
-    container->invalidate(productReviewsProvider(productId));
-    container->invalidate(listingDetailProvider(productId));
-    co_return;
-}
 } // namespace
 
 ProductListModel::ProductListModel(QObject *parent) : KeyedListModel(Product::staticMetaObject, parent) {}
@@ -223,34 +205,27 @@ QVariantList ListingTexts::reviewRows(const QList<Review> &reviews)
 }
 
 ListingDetailScreenState::ListingDetailScreenState(QObject *parent)
-    : ScreenState(parent), m_similar(new ProductListModel(this))
+    : DetailScreenState(parent), m_similar(new ProductListModel(this))
 {
 }
 
 ListingDetailScreenState::~ListingDetailScreenState() = default;
 
-void ListingDetailScreenState::setItemId(const QString &id)
-{
-    if (m_itemId == id)
-        return;
-    m_itemId = id;
-    emit itemIdChanged();
-}
-
 void ListingDetailScreenState::started()
 {
-    // A failure met on an earlier opening is not kept: this opening asks again.
-    forgetFailure(container(), listingDetailProvider(m_itemId));
-    m_listing = container().listen(listingDetailProvider(m_itemId), [this] { onListing(); }, true);
-    m_userWatch = container().listen(state::userKeyProvider, [this] {
-        ++m_userTurn;
-        m_savedBusy = false;
-        setSaved(false);
-        launch(loadSavedState());
-        emit listingChanged();
-    });
+    followRecord(listingDetailProvider, m_product, &Product::sellerId, productReviewsProvider,
+                 QStringLiteral("Failed to load listing: "));
     launch(loadSavedState());
     followPriceDrops();
+}
+
+void ListingDetailScreenState::viewerUpdated()
+{
+    ++m_userTurn;
+    m_savedBusy = false;
+    setSaved(false);
+    launch(loadSavedState());
+    emit listingChanged();
 }
 
 void ListingDetailScreenState::followPriceDrops()
@@ -274,7 +249,7 @@ void ListingDetailScreenState::followPriceDrops()
             const std::optional<notifications::NotificationModel> before = *previous->valueOrNull();
             if (!note || (before && before->id() == note->id()))
                 return;
-            if (note->type() != QLatin1String("price_drop") || note->entityId() != self->m_itemId
+            if (note->type() != QLatin1String("price_drop") || note->entityId() != self->itemId()
                 || note->entityType().value_or(QStringLiteral("product")) != QLatin1String("product"))
                 return;
             // The seller lowered this listing's price: show what the row holds now.
@@ -286,33 +261,24 @@ void ListingDetailScreenState::followPriceDrops()
 QCoro::Task<void> ListingDetailScreenState::runShowCurrentPrice()
 {
     const CurrentPrice current =
-        co_await guard(readCurrentPrice(container().read(backendClientProvider), m_itemId));
+        co_await guard(readCurrentPrice(container().read(backendClientProvider), itemId()));
     if (current.price)
         showCurrentPrice(*current.price, current.currency);
     else if (!current.failure.isEmpty())
         qCInfo(lcFeatures) << "current price not read:" << current.failure;
 }
 
-void ListingDetailScreenState::onListing()
+void ListingDetailScreenState::recordShown()
 {
-    const auto value = container().read(listingDetailProvider(m_itemId));
-    if (!value.isLoading() && value.hasValue() && !value.hasError()) {
-        const bool reload = m_loadedOnce;
-        m_product = *value.valueOrNull();
-        if (m_product) {
-            m_loadedOnce = true;
-            if (m_currentImage >= images().size())
-                setCurrentImage(0);
-            if (!m_reviewsWatch.isActive())
-                m_reviewsWatch = container().listen(productReviewsProvider(m_itemId), [this] { onReviews(); }, true);
-            watchSimilar();
-        }
-        emit listingChanged();
-        if (reload && m_product)
-            emit listingReloaded();
-        return;
-    }
-    emit listingChanged();
+    if (m_currentImage >= images().size())
+        setCurrentImage(0);
+    watchSimilar();
+}
+
+void ListingDetailScreenState::recordSettled(bool again)
+{
+    if (again)
+        emit listingReloaded();
 }
 
 void ListingDetailScreenState::watchSimilar()
@@ -322,59 +288,21 @@ void ListingDetailScreenState::watchSimilar()
         return;
     m_similarWatched = true;
     m_similarCategory = category;
-    forgetFailure(container(), similarListingsProvider(category));
+    shared::forgetFailure(container(), similarListingsProvider(category));
     m_similarWatch = container().listen(similarListingsProvider(category), [this] { onSimilar(); }, true);
 }
 
-void ListingDetailScreenState::onReviews()
+void ListingDetailScreenState::reviewsUpdated()
 {
-    m_reviews = container().read(productReviewsProvider(m_itemId)).valueOr({});
+    m_reviews = reviews();
     emit reviewsChanged();
 }
 
 void ListingDetailScreenState::onSimilar()
 {
     const auto value = container().read(similarListingsProvider(m_similarCategory));
-    m_similar->setProducts(ListingTexts::similar(value.valueOr({}), m_itemId));
+    m_similar->setProducts(ListingTexts::similar(value.valueOr({}), itemId()));
     emit similarChanged();
-}
-
-std::optional<QString> ListingDetailScreenState::viewerId() const
-{
-    if (!isAttached())
-        return std::nullopt;
-    const auto user = container().read(backendClientProvider)->currentUser();
-    if (!user)
-        return std::nullopt;
-    return user->id();
-}
-
-QString ListingDetailScreenState::phase() const
-{
-    if (!isAttached())
-        return QStringLiteral("loading");
-    return ui::recordPagePhase(container().read(listingDetailProvider(m_itemId)), m_loadedOnce, m_product.has_value());
-}
-
-QString ListingDetailScreenState::errorText() const
-{
-    if (!isAttached())
-        return {};
-    const auto value = container().read(listingDetailProvider(m_itemId));
-    return value.hasError() ? QStringLiteral("Failed to load listing: ") + value.errorMessage() : QString();
-}
-
-QVariant ListingDetailScreenState::productValue() const
-{
-    return m_product ? QVariant::fromValue(*m_product) : QVariant();
-}
-
-QString ListingDetailScreenState::viewer() const
-{
-    const auto id = viewerId();
-    if (!id)
-        return QStringLiteral("guest");
-    return m_product && *id == m_product->sellerId() ? QStringLiteral("owner") : QStringLiteral("visitor");
 }
 
 bool ListingDetailScreenState::ordersShown() const
@@ -475,11 +403,6 @@ QVariantList ListingDetailScreenState::reviewRows() const
     return ListingTexts::reviewRows(m_reviews);
 }
 
-bool ListingDetailScreenState::canWriteReview() const
-{
-    return viewer() == QLatin1String("visitor");
-}
-
 QString ListingDetailScreenState::similarState() const
 {
     if (!isAttached() || !m_similarWatched)
@@ -488,21 +411,6 @@ QString ListingDetailScreenState::similarState() const
     if (value.isLoading() && !value.hasValue())
         return QStringLiteral("loading");
     return m_similar->rowCount() > 0 ? QStringLiteral("shown") : QStringLiteral("none");
-}
-
-void ListingDetailScreenState::back()
-{
-    if (isAttached())
-        router().pop();
-}
-
-void ListingDetailScreenState::reload()
-{
-    if (!isAttached())
-        return;
-    container().invalidate(listingDetailProvider(m_itemId));
-    if (container().exists(productReviewsProvider(m_itemId)))
-        container().invalidate(productReviewsProvider(m_itemId));
 }
 
 void ListingDetailScreenState::toggleDescription()
@@ -524,14 +432,14 @@ QCoro::Task<void> ListingDetailScreenState::loadSavedState()
     const int turn = m_userTurn;
     m_savedBusy = true;
     const QString userKey = container().userKey();
-    const std::optional<bool> answer = co_await guard(lookUpSaved(&container(), m_itemId));
+    const std::optional<bool> answer = co_await guard(lookUpSaved(&container(), itemId()));
     if (turn != m_userTurn)
         co_return;
     m_savedBusy = false;
     if (!answer)
         co_return;
     if (!userKey.isEmpty())
-        saved::rememberSaved(container(), userKey, m_itemId, *answer);
+        saved::rememberSaved(container(), userKey, itemId(), *answer);
     setSaved(*answer);
 }
 
@@ -553,7 +461,7 @@ void ListingDetailScreenState::toggleSaved()
 QCoro::Task<void> ListingDetailScreenState::runToggleSaved(bool before)
 {
     const int turn = m_userTurn;
-    const bool stored = co_await guard(storeToggle(&container(), m_itemId, !before));
+    const bool stored = co_await guard(storeToggle(&container(), itemId(), !before));
     if (turn != m_userTurn)
         co_return;
     m_savedBusy = false;
@@ -564,53 +472,21 @@ QCoro::Task<void> ListingDetailScreenState::runToggleSaved(bool before)
 void ListingDetailScreenState::share()
 {
     if (isAttached() && m_product)
-        launch(runShare());
-}
-
-QCoro::Task<void> ListingDetailScreenState::runShare()
-{
-    const auto sheet = container().read(shareSheetProvider);
-    const platform::SharedVia via = co_await guard(sheet->share(ListingTexts::shareText(*m_product)));
-    if (via == platform::SharedVia::Clipboard)
-        messages().show(ui::MessageBar::plain(shareCopiedText()));
+        shareText(ListingTexts::shareText(*m_product), shareCopiedText());
 }
 
 void ListingDetailScreenState::shareWhatsApp()
 {
     if (isAttached() && m_product)
-        launch(runShareWhatsApp());
-}
-
-QCoro::Task<void> ListingDetailScreenState::runShareWhatsApp()
-{
-    const QUrl link = ListingTexts::whatsAppLink(*m_product);
-    const auto launcher = container().read(urlLauncherProvider);
-    if (co_await guard(launcher->canLaunch(link)))
-        co_await guard(launcher->launch(link));
+        openLink(ListingTexts::whatsAppLink(*m_product));
 }
 
 void ListingDetailScreenState::openChat()
 {
-    if (!isAttached() || !m_product || m_chatBusy)
-        return;
-    launch(runOpenChat());
-}
-
-QCoro::Task<void> ListingDetailScreenState::runOpenChat()
-{
-    const Product product = *m_product;
-    m_chatBusy = true;
-    const std::optional<QString> conversation = co_await guard(conversationWith(&container(), product.sellerId()));
-    m_chatBusy = false;
-    if (!conversation)
-        co_return;
-    QVariantMap extra{
-        {QStringLiteral("otherUserId"), product.sellerId()},
-        {QStringLiteral("otherUserName"), product.sellerName().value_or(QStringLiteral("Seller"))},
-    };
-    extra.insert(QStringLiteral("otherUserPhoto"),
-                 product.sellerPhoto() ? QVariant(*product.sellerPhoto()) : QVariant());
-    router().push(QStringLiteral("/chat/") + encodedSegment(*conversation), extra);
+    if (isAttached() && m_product)
+        chatWith(messaging::getOrCreateConversationProvider,
+                 {m_product->sellerId(), m_product->sellerName().value_or(QStringLiteral("Seller")),
+                  m_product->sellerPhoto(), QStringLiteral("seller")});
 }
 
 void ListingDetailScreenState::openShop()
@@ -636,16 +512,7 @@ void ListingDetailScreenState::openSeller()
 void ListingDetailScreenState::writeReview(QQuickItem *page)
 {
     if (isAttached() && m_product && canWriteReview())
-        launch(runWriteReview(page));
-}
-
-QCoro::Task<void> ListingDetailScreenState::runWriteReview(QQuickItem *page)
-{
-    state::ProviderContainer *providers = &container();
-    const QString id = m_itemId;
-    // Named: g++ 12 destroys a temporary made inside a co_await expression (here the lambda) twice.
-    std::function<QCoro::Task<void>()> refresh = [providers, id] { return refreshAfterReview(providers, id); };
-    co_await showWriteReviewDialog(page, id, data::ReviewEntityType::product, std::move(refresh));
+        launch(showWriteReviewDialog(page, itemId(), data::ReviewEntityType::product, reloadAfterReview()));
 }
 
 } // namespace kavri::listings

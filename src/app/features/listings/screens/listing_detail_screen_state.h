@@ -2,9 +2,9 @@
 
 #include "core/state/state.h"
 #include "core/ui/provider_list_model.h"
-#include "core/ui/screen_state.h"
 #include "data/models/product.h"
 #include "data/models/review.h"
+#include "shared/detail/detail_screen_state.h"
 
 #include <QColor>
 #include <QObject>
@@ -62,15 +62,14 @@ struct ListingTexts
 // the seller's shop and page, the chat with the seller, the reviews with writing one, and the
 // similar listings. Who looks decides what shows: the owner gets no order, report or bottom bar; a
 // guest cannot write a review.
-class ListingDetailScreenState : public kavri::ui::ScreenState
+class ListingDetailScreenState : public kavri::shared::DetailScreenState
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString itemId READ itemId WRITE setItemId NOTIFY itemIdChanged REQUIRED)
     // "loading", "error", "notFound" or "loaded".
     Q_PROPERTY(QString phase READ phase NOTIFY listingChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY listingChanged)
-    Q_PROPERTY(QVariant product READ productValue NOTIFY listingChanged)
+    Q_PROPERTY(QVariant product READ recordValue NOTIFY listingChanged)
     // "owner", "visitor" or "guest".
     Q_PROPERTY(QString viewer READ viewer NOTIFY listingChanged)
     Q_PROPERTY(bool ordersShown READ ordersShown NOTIFY listingChanged)
@@ -105,13 +104,7 @@ public:
     static QString shareCopiedText() { return QStringLiteral("Link copied — paste it anywhere."); }
     static QString signInToSaveText() { return QStringLiteral("Sign in to save listings."); }
 
-    QString itemId() const { return m_itemId; }
-    void setItemId(const QString &id);
-    QString phase() const;
-    QString errorText() const;
-    QVariant productValue() const;
     const std::optional<data::Product> &product() const { return m_product; }
-    QString viewer() const;
     bool ordersShown() const;
     bool reportShown() const;
     bool actionBarShown() const { return reportShown(); }
@@ -134,14 +127,9 @@ public:
     bool saved() const { return m_saved; }
     QString reviewsHeading() const;
     QVariantList reviewRows() const;
-    bool canWriteReview() const;
     QString similarState() const;
     ui::KeyedListModel *similar() const { return m_similar; }
 
-    Q_INVOKABLE void back();
-    // F5 / Ctrl+R: the record and its reviews are read again (also after a failure); the page
-    // stays as it is until the answer.
-    Q_INVOKABLE void reload();
     Q_INVOKABLE void toggleSaved();
     Q_INVOKABLE void toggleDescription();
     // The top bar's share: the text goes to the clipboard and a bar says so.
@@ -156,7 +144,6 @@ public:
     Q_INVOKABLE void writeReview(QQuickItem *page);
 
 Q_SIGNALS:
-    void itemIdChanged();
     void listingChanged();
     void currentImageChanged();
     void descExpandedChanged();
@@ -168,41 +155,32 @@ Q_SIGNALS:
 
 protected:
     void started() override;
+    void recordUpdated() override { emit listingChanged(); }
+    void recordShown() override;
+    void recordSettled(bool again) override;
+    void reviewsUpdated() override;
+    void viewerUpdated() override;
 
 private:
-    void onListing();
-    void onReviews();
     void onSimilar();
     void watchSimilar();
     void followPriceDrops();
     QCoro::Task<void> runShowCurrentPrice();
-    std::optional<QString> viewerId() const;
     QCoro::Task<void> loadSavedState();
     QCoro::Task<void> runToggleSaved(bool before);
-    QCoro::Task<void> runShare();
-    QCoro::Task<void> runShareWhatsApp();
-    QCoro::Task<void> runOpenChat();
-    QCoro::Task<void> runWriteReview(QQuickItem *page);
     void setSaved(bool saved);
 
-    QString m_itemId;
     std::optional<data::Product> m_product;
-    // Set once the listing was shown, so a reload keeps the body.
-    bool m_loadedOnce = false;
     int m_currentImage = 0;
     bool m_descExpanded = false;
     bool m_saved = false;
     bool m_savedBusy = false;
-    bool m_chatBusy = false;
     int m_userTurn = 0;
     std::optional<qint64> m_similarCategory;
     bool m_similarWatched = false;
     QList<data::Review> m_reviews;
     ProductListModel *m_similar;
-    state::ProviderSubscription m_listing;
-    state::ProviderSubscription m_reviewsWatch;
     state::ProviderSubscription m_similarWatch;
-    state::ProviderSubscription m_userWatch;
     state::ProviderSubscription m_latestNote;
     QString m_latestNoteUser;
 };

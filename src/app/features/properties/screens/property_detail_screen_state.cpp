@@ -7,13 +7,11 @@
 #include "core/ui/app_context.h"
 #include "core/ui/message_bars.h"
 #include "data/models/record_format.h"
-#include "features/listings/providers/listing_detail_provider.h"
 #include "features/listings/widgets/listing_actions.h"
 #include "features/messaging/providers/chat_providers.h"
 #include "features/properties/providers/property_providers.h"
 #include "features/properties/screens/properties_screen_state.h"
 
-#include <QUrl>
 
 #include <cmath>
 
@@ -23,11 +21,6 @@ using data::Property;
 using data::Review;
 
 namespace {
-QString encodedSegment(const QString &id)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(id));
-}
-
 QVariantMap pair(const char *firstKey, const QString &first, const char *secondKey, const QString &second)
 {
     return {{QString::fromLatin1(firstKey), first}, {QString::fromLatin1(secondKey), second}};
@@ -40,17 +33,6 @@ QString firstLetter(const QString &text)
         return QStringLiteral("U");
     const int length = text.at(0).isHighSurrogate() && text.size() > 1 ? 2 : 1;
     return text.left(length).toUpper();
-}
-
-QCoro::Task<std::optional<QString>> conversationWith(state::ProviderContainer *container, QString otherUserId)
-{
-    try {
-        co_return co_await container->readFuture(messaging::getOrCreateConversationProvider(otherUserId));
-    } catch (...) {
-        // Nobody signed in, the broker on the own listing, or the backend failed: the button stays silent.
-        qCInfo(lcFeatures) << "no conversation with the broker:" << currentFailureText();
-    }
-    co_return std::nullopt;
 }
 
 // The broker's edit: exactly title, description and price; then the page, the feed and the user's
@@ -67,13 +49,6 @@ QCoro::Task<void> saveEdit(state::ProviderContainer *container, QString id, QStr
     container->invalidate(propertyDetailProvider(id));
     container->invalidate(propertiesFeedProvider);
     container->invalidate(myPropertiesProvider);
-}
-
-QCoro::Task<void> refreshAfterReview(state::ProviderContainer *container, QString id)
-{
-    container->invalidate(propReviewsProvider(id));
-    container->invalidate(propertyDetailProvider(id));
-    co_return;
 }
 } // namespace
 
@@ -144,19 +119,12 @@ QVariantList PropertyPageTexts::details(const Property &property)
 
 QVariantList PropertyPageTexts::reviewRows(const QList<Review> &reviews)
 {
-    QVariantList rows;
-    for (const Review &review : reviews) {
-        const std::optional<QString> &name = review.reviewerName();
-        rows.append(QVariantMap{
-            {QStringLiteral("id"), review.id()},
-            {QStringLiteral("name"), name.value_or(QStringLiteral("Anonymous"))},
-            {QStringLiteral("letter"), firstLetter(name.value_or(QString()))},
-            {QStringLiteral("photo"), review.reviewerPhoto().value_or(QString())},
+    return shared::reviewRows(reviews, [](const Review &review) {
+        return QVariantMap{
+            {QStringLiteral("letter"), firstLetter(review.reviewerName().value_or(QString()))},
             {QStringLiteral("rating"), review.rating()},
-            {QStringLiteral("comment"), review.comment().value_or(QString())},
-        });
-    }
-    return rows;
+        };
+    });
 }
 
 QString PropertyPageTexts::shareText(const Property &property)
@@ -164,83 +132,23 @@ QString PropertyPageTexts::shareText(const Property &property)
     return property.title() + QStringLiteral(" — ") + property.formattedPrice() + QStringLiteral(" on KAVRI");
 }
 
-PropertyDetailScreenState::PropertyDetailScreenState(QObject *parent) : ScreenState(parent) {}
+PropertyDetailScreenState::PropertyDetailScreenState(QObject *parent) : DetailScreenState(parent) {}
 
 PropertyDetailScreenState::~PropertyDetailScreenState() = default;
 
-void PropertyDetailScreenState::setItemId(const QString &id)
-{
-    if (m_itemId == id)
-        return;
-    m_itemId = id;
-    emit itemIdChanged();
-}
-
 void PropertyDetailScreenState::started()
 {
-    // A failure met on an earlier opening is not kept: this opening asks again.
-    listings::forgetFailure(container(), propertyDetailProvider(m_itemId));
-    listings::forgetFailure(container(), propReviewsProvider(m_itemId));
-    m_propertyWatch = container().listen(propertyDetailProvider(m_itemId), [this] { onProperty(); }, true);
-    m_userWatch = container().listen(state::userKeyProvider, [this] { emit propertyChanged(); });
+    followRecord(propertyDetailProvider, m_property, &Property::brokerId, propReviewsProvider,
+                 QStringLiteral("Failed to load property: "));
 }
 
-void PropertyDetailScreenState::onProperty()
+void PropertyDetailScreenState::recordSettled(bool)
 {
-    const auto value = container().read(propertyDetailProvider(m_itemId));
-    if (!value.isLoading() && value.hasValue() && !value.hasError()) {
-        m_property = *value.valueOrNull();
-        if (m_property) {
-            m_loadedOnce = true;
-            if (!m_reviewsWatch.isActive())
-                m_reviewsWatch =
-                    container().listen(propReviewsProvider(m_itemId), [this] { emit reviewsChanged(); }, true);
-        }
-        emit propertyChanged();
-        // A reload with fewer pictures keeps the counter on a picture that exists.
-        const int count = int(images().size());
-        if (m_currentImage >= count)
-            setCurrentImage(count - 1);
-        emit currentImageChanged();
-        return;
-    }
-    emit propertyChanged();
-}
-
-QString PropertyDetailScreenState::phase() const
-{
-    if (!isAttached())
-        return QStringLiteral("loading");
-    return ui::recordPagePhase(container().read(propertyDetailProvider(m_itemId)), m_loadedOnce, m_property.has_value());
-}
-
-QString PropertyDetailScreenState::errorText() const
-{
-    if (!isAttached())
-        return {};
-    const auto value = container().read(propertyDetailProvider(m_itemId));
-    return value.hasError() ? QStringLiteral("Failed to load property: ") + value.errorMessage() : QString();
-}
-
-QVariant PropertyDetailScreenState::propertyValue() const
-{
-    return m_property ? QVariant::fromValue(*m_property) : QVariant();
-}
-
-std::optional<QString> PropertyDetailScreenState::viewerId() const
-{
-    if (!isAttached())
-        return std::nullopt;
-    const auto user = container().read(backendClientProvider)->currentUser();
-    return user ? std::optional<QString>(user->id()) : std::nullopt;
-}
-
-QString PropertyDetailScreenState::viewer() const
-{
-    const std::optional<QString> id = viewerId();
-    if (!id)
-        return QStringLiteral("guest");
-    return m_property && *id == m_property->brokerId() ? QStringLiteral("owner") : QStringLiteral("visitor");
+    // A reload with fewer pictures keeps the counter on a picture that exists.
+    const int count = int(images().size());
+    if (m_currentImage >= count)
+        setCurrentImage(count - 1);
+    emit currentImageChanged();
 }
 
 QStringList PropertyDetailScreenState::images() const
@@ -299,36 +207,15 @@ QVariantList PropertyDetailScreenState::details() const
 
 QString PropertyDetailScreenState::reviewsState() const
 {
-    if (!isAttached() || !m_reviewsWatch.isActive())
-        return QStringLiteral("loading");
-    const auto value = container().read(propReviewsProvider(m_itemId));
-    if (value.isLoading() && !value.hasValue())
-        return QStringLiteral("loading");
-    if (value.hasError() && !value.isLoading())
-        return QStringLiteral("failed");
-    return value.valueOr({}).isEmpty() ? QStringLiteral("empty") : QStringLiteral("shown");
+    // The rows a failed entry still holds stay while it is asked again.
+    return reviewsPhase(QStringLiteral("failed"), false);
 }
 
 QVariantList PropertyDetailScreenState::reviewRows() const
 {
     if (reviewsState() != QLatin1String("shown"))
         return {};
-    return PropertyPageTexts::reviewRows(container().read(propReviewsProvider(m_itemId)).valueOr({}));
-}
-
-void PropertyDetailScreenState::back()
-{
-    if (isAttached())
-        router().pop();
-}
-
-void PropertyDetailScreenState::reload()
-{
-    if (!isAttached())
-        return;
-    container().invalidate(propertyDetailProvider(m_itemId));
-    if (container().exists(propReviewsProvider(m_itemId)))
-        container().invalidate(propReviewsProvider(m_itemId));
+    return PropertyPageTexts::reviewRows(reviews());
 }
 
 void PropertyDetailScreenState::toggleDescription()
@@ -340,40 +227,15 @@ void PropertyDetailScreenState::toggleDescription()
 void PropertyDetailScreenState::share()
 {
     if (isAttached() && m_property)
-        launch(runShare());
-}
-
-QCoro::Task<void> PropertyDetailScreenState::runShare()
-{
-    const auto sheet = container().read(shareSheetProvider);
-    const platform::SharedVia via = co_await guard(sheet->share(PropertyPageTexts::shareText(*m_property)));
-    // The desktop's share is the clipboard: say so, or the tap seems to do nothing.
-    if (via == platform::SharedVia::Clipboard)
-        messages().show(ui::MessageBar::plain(QStringLiteral("Copied — paste it anywhere.")));
+        shareText(PropertyPageTexts::shareText(*m_property), QStringLiteral("Copied — paste it anywhere."));
 }
 
 void PropertyDetailScreenState::contactBroker()
 {
-    if (!isAttached() || !m_property || m_chatBusy)
-        return;
-    launch(runContact());
-}
-
-QCoro::Task<void> PropertyDetailScreenState::runContact()
-{
-    const Property property = *m_property;
-    m_chatBusy = true;
-    const std::optional<QString> conversation = co_await guard(conversationWith(&container(), property.brokerId()));
-    m_chatBusy = false;
-    if (!conversation)
-        co_return;
-    QVariantMap extra{
-        {QStringLiteral("otherUserId"), property.brokerId()},
-        {QStringLiteral("otherUserName"), PropertyPageTexts::brokerName(property)},
-    };
-    extra.insert(QStringLiteral("otherUserPhoto"),
-                 property.brokerPhoto() ? QVariant(*property.brokerPhoto()) : QVariant());
-    router().push(QStringLiteral("/chat/") + encodedSegment(*conversation), extra);
+    if (isAttached() && m_property)
+        chatWith(messaging::getOrCreateConversationProvider,
+                 {m_property->brokerId(), PropertyPageTexts::brokerName(*m_property), m_property->brokerPhoto(),
+                  QStringLiteral("broker")});
 }
 
 void PropertyDetailScreenState::edit(QQuickItem *page)
@@ -396,16 +258,8 @@ void PropertyDetailScreenState::edit(QQuickItem *page)
 void PropertyDetailScreenState::writeReview(QQuickItem *page)
 {
     if (isAttached() && m_property && canWriteReview())
-        launch(runWriteReview(page));
-}
-
-QCoro::Task<void> PropertyDetailScreenState::runWriteReview(QQuickItem *page)
-{
-    state::ProviderContainer *providers = &container();
-    const QString id = m_itemId;
-    // Named: g++ 12 destroys a temporary made inside a co_await expression (here the lambda) twice.
-    std::function<QCoro::Task<void>()> refresh = [providers, id] { return refreshAfterReview(providers, id); };
-    co_await listings::showWriteReviewDialog(page, id, data::ReviewEntityType::propertyBroker, std::move(refresh));
+        launch(listings::showWriteReviewDialog(page, itemId(), data::ReviewEntityType::propertyBroker,
+                                               reloadAfterReview()));
 }
 
 } // namespace kavri::properties

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/state/state.h"
-#include "core/ui/screen_state.h"
 #include "data/models/property.h"
 #include "data/models/review.h"
+#include "shared/detail/detail_screen_state.h"
 
 #include <QObject>
 #include <QString>
@@ -44,15 +44,14 @@ struct PropertyPageTexts
 
 // The property page: the property (loading, failed, not found, loaded), its reviews, and contacting
 // the broker, sharing, writing a review and, for the broker, editing.
-class PropertyDetailScreenState : public kavri::ui::ScreenState
+class PropertyDetailScreenState : public kavri::shared::DetailScreenState
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString itemId READ itemId WRITE setItemId NOTIFY itemIdChanged REQUIRED)
     // "loading", "error", "notFound" or "loaded".
     Q_PROPERTY(QString phase READ phase NOTIFY propertyChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY propertyChanged)
-    Q_PROPERTY(QVariant listing READ propertyValue NOTIFY propertyChanged)
+    Q_PROPERTY(QVariant listing READ recordValue NOTIFY propertyChanged)
     // "owner", "visitor" (signed in) or "guest".
     Q_PROPERTY(QString viewer READ viewer NOTIFY propertyChanged)
     Q_PROPERTY(bool isOwner READ isOwner NOTIFY propertyChanged)
@@ -76,15 +75,7 @@ public:
     explicit PropertyDetailScreenState(QObject *parent = nullptr);
     ~PropertyDetailScreenState() override;
 
-    QString itemId() const { return m_itemId; }
-    void setItemId(const QString &id);
-    QString phase() const;
-    QString errorText() const;
-    QVariant propertyValue() const;
     const std::optional<data::Property> &property() const { return m_property; }
-    QString viewer() const;
-    bool isOwner() const { return viewer() == QLatin1String("owner"); }
-    bool canWriteReview() const { return viewer() == QLatin1String("visitor"); }
     QStringList images() const;
     int currentImage() const { return m_currentImage; }
     void setCurrentImage(int index);
@@ -101,10 +92,6 @@ public:
     QString reviewsState() const;
     QVariantList reviewRows() const;
 
-    Q_INVOKABLE void back();
-    // F5 / Ctrl+R: the record and its reviews are read again (also after a failure); the page
-    // stays as it is until the answer.
-    Q_INVOKABLE void reload();
     Q_INVOKABLE void toggleDescription();
     Q_INVOKABLE void share();
     // "Contact Broker": the conversation with the broker; every failure is silent.
@@ -114,7 +101,6 @@ public:
     Q_INVOKABLE void writeReview(QQuickItem *page);
 
 Q_SIGNALS:
-    void itemIdChanged();
     void propertyChanged();
     void reviewsChanged();
     void currentImageChanged();
@@ -122,23 +108,14 @@ Q_SIGNALS:
 
 protected:
     void started() override;
+    void recordUpdated() override { emit propertyChanged(); }
+    void recordSettled(bool again) override;
+    void reviewsUpdated() override { emit reviewsChanged(); }
 
 private:
-    void onProperty();
-    std::optional<QString> viewerId() const;
-    QCoro::Task<void> runContact();
-    QCoro::Task<void> runShare();
-    QCoro::Task<void> runWriteReview(QQuickItem *page);
-
-    QString m_itemId;
     std::optional<data::Property> m_property;
-    bool m_loadedOnce = false;
-    bool m_chatBusy = false;
     int m_currentImage = 0;
     bool m_descExpanded = false;
-    state::ProviderSubscription m_propertyWatch;
-    state::ProviderSubscription m_reviewsWatch;
-    state::ProviderSubscription m_userWatch;
 };
 
 } // namespace kavri::properties

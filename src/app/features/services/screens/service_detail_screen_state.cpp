@@ -10,7 +10,6 @@
 #include "core/ui/relative_time.h"
 #include "data/models/record_format.h"
 #include "features/home/providers/home_provider.h"
-#include "features/listings/providers/listing_detail_provider.h"
 #include "features/listings/widgets/listing_actions.h"
 #include "features/messaging/providers/chat_providers.h"
 #include "features/services/providers/service_detail_provider.h"
@@ -19,7 +18,6 @@
 
 #include <QPointer>
 #include <QQuickItem>
-#include <QUrl>
 
 #include <cmath>
 
@@ -30,27 +28,10 @@ using data::Service;
 
 namespace {
 
-QString encodedSegment(const QString &id)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(id));
-}
-
 QString firstLetter(const QString &name, const QString &fallback)
 {
     const QString trimmed = name.trimmed();
     return trimmed.isEmpty() ? fallback : trimmed.left(1).toUpper();
-}
-
-// The outcome without the State (a guarded await must not sit inside a catch-all).
-QCoro::Task<std::optional<QString>> conversationWith(state::ProviderContainer *container, QString otherUserId)
-{
-    try {
-        co_return co_await container->readFuture(messaging::getOrCreateConversationProvider(otherUserId));
-    } catch (...) {
-        // Nobody signed in, the provider is the viewer, or the backend failed: the button stays silent.
-        qCInfo(lcFeatures) << "no conversation with the provider:" << currentFailureText();
-    }
-    co_return std::nullopt;
 }
 
 QCoro::Task<void> saveService(state::ProviderContainer *container, QString id, QString title, QString description,
@@ -66,13 +47,6 @@ QCoro::Task<void> saveService(state::ProviderContainer *container, QString id, Q
     container->invalidate(serviceDetailProvider(id));
     container->invalidate(home::featuredServicesProvider);
     container->invalidate(myServicesProvider);
-}
-
-QCoro::Task<void> refreshAfterReview(state::ProviderContainer *container, QString id)
-{
-    container->invalidate(serviceReviewsProvider(id));
-    container->invalidate(serviceDetailProvider(id));
-    co_return;
 }
 
 } // namespace
@@ -126,102 +100,34 @@ QVariantList ServiceTexts::packageRows(const Service &service)
 
 QVariantList ServiceTexts::reviewRows(const QList<Review> &reviews, const QDateTime &now)
 {
-    QVariantList rows;
-    for (const Review &review : reviews) {
-        const QString name = review.reviewerName().value_or(QString());
-        rows.append(QVariantMap{
-            {QStringLiteral("id"), review.id()},
-            {QStringLiteral("name"), review.reviewerName().value_or(QStringLiteral("Anonymous"))},
-            {QStringLiteral("letter"), firstLetter(name, QStringLiteral("U"))},
-            {QStringLiteral("photo"), review.reviewerPhoto().value_or(QString())},
+    return shared::reviewRows(reviews, [&now](const Review &review) {
+        return QVariantMap{
+            {QStringLiteral("letter"), firstLetter(review.reviewerName().value_or(QString()), QStringLiteral("U"))},
             {QStringLiteral("age"), review.createdAt().isValid() ? ui::timeAgo(review.createdAt(), now) : QString()},
             {QStringLiteral("rating"), review.rating()},
-            {QStringLiteral("comment"), review.comment().value_or(QString())},
-        });
-    }
-    return rows;
+        };
+    });
 }
 
-ServiceDetailScreenState::ServiceDetailScreenState(QObject *parent) : ScreenState(parent) {}
+ServiceDetailScreenState::ServiceDetailScreenState(QObject *parent) : DetailScreenState(parent) {}
 
 ServiceDetailScreenState::~ServiceDetailScreenState() = default;
 
-void ServiceDetailScreenState::setItemId(const QString &id)
-{
-    if (m_itemId == id)
-        return;
-    m_itemId = id;
-    emit itemIdChanged();
-}
-
 void ServiceDetailScreenState::started()
 {
-    // A failure met on an earlier opening is not kept: this opening asks again.
-    listings::forgetFailure(container(), serviceDetailProvider(m_itemId));
-    listings::forgetFailure(container(), serviceReviewsProvider(m_itemId));
-    m_serviceWatch = container().listen(serviceDetailProvider(m_itemId), [this] { onService(); }, true);
-    // Who owns the page is read from the session again when the user changes.
-    m_userWatch = container().listen(state::userKeyProvider, [this] { emit serviceChanged(); });
+    followRecord(serviceDetailProvider, m_service, &Service::providerId, serviceReviewsProvider,
+                 QStringLiteral("Failed to load service: "));
 }
 
-void ServiceDetailScreenState::onService()
+void ServiceDetailScreenState::recordShown()
 {
-    const auto value = container().read(serviceDetailProvider(m_itemId));
-    if (!value.isLoading() && value.hasValue() && !value.hasError()) {
-        m_service = *value.valueOrNull();
-        if (m_service) {
-            m_loadedOnce = true;
-            if (!m_packageChosen) {
-                m_packageChosen = true;
-                if (!m_service->packages().isEmpty()) {
-                    m_selectedPackage = m_service->packages().constFirst().id();
-                    emit selectedPackageChanged();
-                }
-            }
-            if (!m_reviewsWatch.isActive())
-                m_reviewsWatch = container().listen(serviceReviewsProvider(m_itemId), this,
-                                                    &ServiceDetailScreenState::reviewsChanged, true);
-        }
+    if (m_packageChosen)
+        return;
+    m_packageChosen = true;
+    if (!m_service->packages().isEmpty()) {
+        m_selectedPackage = m_service->packages().constFirst().id();
+        emit selectedPackageChanged();
     }
-    emit serviceChanged();
-}
-
-std::optional<QString> ServiceDetailScreenState::viewerId() const
-{
-    if (!isAttached())
-        return std::nullopt;
-    const auto user = container().read(backendClientProvider)->currentUser();
-    if (!user)
-        return std::nullopt;
-    return user->id();
-}
-
-QString ServiceDetailScreenState::phase() const
-{
-    if (!isAttached())
-        return QStringLiteral("loading");
-    return ui::recordPagePhase(container().read(serviceDetailProvider(m_itemId)), m_loadedOnce, m_service.has_value());
-}
-
-QString ServiceDetailScreenState::errorText() const
-{
-    if (!isAttached())
-        return {};
-    const auto value = container().read(serviceDetailProvider(m_itemId));
-    return value.hasError() ? QStringLiteral("Failed to load service: ") + value.errorMessage() : QString();
-}
-
-QVariant ServiceDetailScreenState::serviceValue() const
-{
-    return m_service ? QVariant::fromValue(*m_service) : QVariant();
-}
-
-QString ServiceDetailScreenState::viewer() const
-{
-    const auto id = viewerId();
-    if (!id)
-        return QStringLiteral("guest");
-    return m_service && *id == m_service->providerId() ? QStringLiteral("owner") : QStringLiteral("visitor");
 }
 
 QString ServiceDetailScreenState::providerName() const
@@ -258,37 +164,15 @@ QVariantList ServiceDetailScreenState::packageRows() const
 
 QString ServiceDetailScreenState::reviewsState() const
 {
-    if (!isAttached() || !m_reviewsWatch.isActive())
-        return QStringLiteral("loading");
-    const auto value = container().read(serviceReviewsProvider(m_itemId));
-    if (value.isLoading() && !value.hasValue())
-        return QStringLiteral("loading");
-    if (value.hasError())
-        return QStringLiteral("none");
-    return value.valueOr({}).isEmpty() ? QStringLiteral("empty") : QStringLiteral("shown");
+    return reviewsPhase(QStringLiteral("none"));
 }
 
 QVariantList ServiceDetailScreenState::reviewRows() const
 {
     if (reviewsState() != QLatin1String("shown"))
         return {};
-    return ServiceTexts::reviewRows(container().read(serviceReviewsProvider(m_itemId)).valueOr({}),
+    return ServiceTexts::reviewRows(reviews(),
                                     container().read(ui::clockProvider).now());
-}
-
-void ServiceDetailScreenState::back()
-{
-    if (isAttached())
-        router().pop();
-}
-
-void ServiceDetailScreenState::reload()
-{
-    if (!isAttached())
-        return;
-    container().invalidate(serviceDetailProvider(m_itemId));
-    if (container().exists(serviceReviewsProvider(m_itemId)))
-        container().invalidate(serviceReviewsProvider(m_itemId));
 }
 
 void ServiceDetailScreenState::selectPackage(const QString &packageId)
@@ -302,40 +186,15 @@ void ServiceDetailScreenState::selectPackage(const QString &packageId)
 void ServiceDetailScreenState::share()
 {
     if (isAttached() && m_service)
-        launch(runShare());
-}
-
-QCoro::Task<void> ServiceDetailScreenState::runShare()
-{
-    const auto sheet = container().read(shareSheetProvider);
-    const platform::SharedVia via = co_await guard(sheet->share(ServiceTexts::shareText(*m_service)));
-    if (via == platform::SharedVia::Clipboard)
-        messages().show(ui::MessageBar::plain(shareCopiedText()));
+        shareText(ServiceTexts::shareText(*m_service), shareCopiedText());
 }
 
 void ServiceDetailScreenState::openChat()
 {
-    if (!isAttached() || !m_service || m_chatBusy)
-        return;
-    launch(runOpenChat());
-}
-
-QCoro::Task<void> ServiceDetailScreenState::runOpenChat()
-{
-    const Service service = *m_service;
-    m_chatBusy = true;
-    const std::optional<QString> conversation =
-        co_await guard(conversationWith(&container(), service.providerId()));
-    m_chatBusy = false;
-    if (!conversation)
-        co_return;
-    QVariantMap extra{
-        {QStringLiteral("otherUserId"), service.providerId()},
-        {QStringLiteral("otherUserName"), ServiceTexts::providerName(service)},
-    };
-    extra.insert(QStringLiteral("otherUserPhoto"),
-                 service.providerPhoto() ? QVariant(*service.providerPhoto()) : QVariant());
-    router().push(QStringLiteral("/chat/") + encodedSegment(*conversation), extra);
+    if (isAttached() && m_service)
+        chatWith(messaging::getOrCreateConversationProvider,
+                 {m_service->providerId(), ServiceTexts::providerName(*m_service), m_service->providerPhoto(),
+                  QStringLiteral("provider")});
 }
 
 void ServiceDetailScreenState::openBooking(QQuickItem *page)
@@ -367,7 +226,7 @@ void ServiceDetailScreenState::edit(QQuickItem *page)
     values.currency = m_service->currency();
     values.priceLabel = QStringLiteral("Starting price");
     state::ProviderContainer *providers = &container();
-    const QString id = m_itemId;
+    const QString id = itemId();
     listings::showEditListingSheet(page, values, [providers, id](QString title, QString description, double price) {
         return saveService(providers, id, std::move(title), std::move(description), price);
     });
@@ -376,18 +235,7 @@ void ServiceDetailScreenState::edit(QQuickItem *page)
 void ServiceDetailScreenState::writeReview(QQuickItem *page)
 {
     if (isAttached() && m_service && canWriteReview())
-        launch(runWriteReview(page));
-}
-
-QCoro::Task<void> ServiceDetailScreenState::runWriteReview(QQuickItem *page)
-{
-    state::ProviderContainer *providers = &container();
-    const QString id = m_itemId;
-    // Named: g++ 12 destroys a temporary made inside a co_await expression (here the lambda) twice.
-    std::function<QCoro::Task<void>()> refresh = [providers, id] { return refreshAfterReview(providers, id); };
-    QCoro::Task<void> writing = listings::showWriteReviewDialog(page, id, data::ReviewEntityType::service,
-                                                               std::move(refresh));
-    co_await std::move(writing);
+        launch(listings::showWriteReviewDialog(page, itemId(), data::ReviewEntityType::service, reloadAfterReview()));
 }
 
 } // namespace kavri::services

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/state/state.h"
-#include "core/ui/screen_state.h"
 #include "data/models/review.h"
 #include "data/models/service.h"
+#include "shared/detail/detail_screen_state.h"
 
 #include <QObject>
 #include <QString>
@@ -42,15 +42,14 @@ struct ServiceTexts
 // The service page: the service (loading, failed, not found, loaded), who looks (owner, visitor,
 // guest), the chosen package, the reviews, sharing, the chat with the provider, booking, the owner's
 // edit and writing a review.
-class ServiceDetailScreenState : public kavri::ui::ScreenState
+class ServiceDetailScreenState : public kavri::shared::DetailScreenState
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString itemId READ itemId WRITE setItemId NOTIFY itemIdChanged REQUIRED)
     // "loading", "error", "notFound" or "loaded".
     Q_PROPERTY(QString phase READ phase NOTIFY serviceChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY serviceChanged)
-    Q_PROPERTY(QVariant service READ serviceValue NOTIFY serviceChanged)
+    Q_PROPERTY(QVariant service READ recordValue NOTIFY serviceChanged)
     // "owner", "visitor" or "guest".
     Q_PROPERTY(QString viewer READ viewer NOTIFY serviceChanged)
     Q_PROPERTY(bool actionBarShown READ actionBarShown NOTIFY serviceChanged)
@@ -73,15 +72,8 @@ public:
     static QString bookedText() { return QStringLiteral("Booking request sent!"); }
     static QString shareCopiedText() { return QStringLiteral("Copied — paste it anywhere."); }
 
-    QString itemId() const { return m_itemId; }
-    void setItemId(const QString &id);
-    QString phase() const;
-    QString errorText() const;
-    QVariant serviceValue() const;
     const std::optional<data::Service> &service() const { return m_service; }
-    QString viewer() const;
     bool actionBarShown() const { return m_service && viewer() != QLatin1String("owner"); }
-    bool canWriteReview() const { return viewer() == QLatin1String("visitor"); }
     QString providerName() const;
     QString providerLetter() const;
     QString experienceText() const;
@@ -92,10 +84,6 @@ public:
     QString reviewsState() const;
     QVariantList reviewRows() const;
 
-    Q_INVOKABLE void back();
-    // F5 / Ctrl+R: the record and its reviews are read again (also after a failure); the page
-    // stays as it is until the answer.
-    Q_INVOKABLE void reload();
     Q_INVOKABLE void selectPackage(const QString &packageId);
     // The text goes to the share sheet (on the desktop the clipboard, and a bar says so).
     Q_INVOKABLE void share();
@@ -107,32 +95,23 @@ public:
     Q_INVOKABLE void writeReview(QQuickItem *page);
 
 Q_SIGNALS:
-    void itemIdChanged();
     void serviceChanged();
     void selectedPackageChanged();
     void reviewsChanged();
 
 protected:
     void started() override;
+    void recordUpdated() override { emit serviceChanged(); }
+    void recordShown() override;
+    void reviewsUpdated() override { emit reviewsChanged(); }
 
 private:
-    void onService();
-    std::optional<QString> viewerId() const;
-    QCoro::Task<void> runShare();
-    QCoro::Task<void> runOpenChat();
     QCoro::Task<void> runOpenBooking(QQuickItem *page);
-    QCoro::Task<void> runWriteReview(QQuickItem *page);
 
-    QString m_itemId;
     std::optional<data::Service> m_service;
-    bool m_loadedOnce = false;
     // Chosen when the service first shows and moved only by a tap; it outlives reloads.
     std::optional<QString> m_selectedPackage;
     bool m_packageChosen = false;
-    bool m_chatBusy = false;
-    state::ProviderSubscription m_serviceWatch;
-    state::ProviderSubscription m_reviewsWatch;
-    state::ProviderSubscription m_userWatch;
 };
 
 } // namespace kavri::services
