@@ -101,7 +101,7 @@ Page {
                     }
                     HorizontalShimmer {
                         objectName: "trendingShimmer"
-                        visible: screenState.trendingSection === HomeScreenState.Loading
+                        loading: screenState.trending !== null && screenState.trendingSection === HomeScreenState.Loading
                         rowHeight: 248
                     }
                     EmptySection {
@@ -131,7 +131,7 @@ Page {
                     }
                     HorizontalShimmer {
                         objectName: "servicesShimmer"
-                        visible: screenState.servicesSection === HomeScreenState.Loading
+                        loading: screenState.services !== null && screenState.servicesSection === HomeScreenState.Loading
                         rowHeight: 188
                     }
                     EmptySection {
@@ -161,7 +161,8 @@ Page {
                     }
                     GridShimmer {
                         objectName: "justListedShimmer"
-                        visible: screenState.justListedSection === HomeScreenState.Loading
+                        loading: screenState.justListed !== null
+                                 && screenState.justListedSection === HomeScreenState.Loading
                         width: sections.width
                     }
                     // Empty: the header alone.
@@ -333,17 +334,22 @@ Page {
         }
     }
 
+    // Placeholders exist only while their section loads. The sections are known once the state has
+    // made its lists; before that, none is built (and thrown away a moment later).
+
     // Four boxes as high as the row they stand for.
     component HorizontalShimmer: Row {
         id: rowShimmer
 
         property real rowHeight: 248
+        property bool loading
 
         x: 16
         spacing: 12
+        visible: rowShimmer.loading
 
         Repeater {
-            model: 4
+            model: rowShimmer.loading ? 4 : 0
             Shimmer {
                 width: 160
                 height: rowShimmer.rowHeight
@@ -357,13 +363,15 @@ Page {
         id: gridShimmer
 
         readonly property real cellWidth: (gridShimmer.width - 32 - 12) / 2
+        property bool loading
 
         leftPadding: 16
         columns: 2
         spacing: 12
+        visible: gridShimmer.loading
 
         Repeater {
-            model: 6
+            model: gridShimmer.loading ? 6 : 0
             Shimmer {
                 width: gridShimmer.cellWidth
                 height: gridShimmer.cellWidth / 0.72
