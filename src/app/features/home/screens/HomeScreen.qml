@@ -82,10 +82,16 @@ Page {
                         screen: screenState
                     }
                     ProductRow {
+                        id: recommendedRow
                         objectName: "recommendedRow"
-                        width: sections.width
+                        width: recommendedRowSight.shown ? sections.width : 0
                         height: 248
                         model: screenState.recommended
+                    }
+                    RowSight {
+                        id: recommendedRowSight
+                        page: feed
+                        row: recommendedRow
                     }
                 }
 
@@ -111,11 +117,17 @@ Page {
                         message: AppContext.translator.call("home.empty")
                     }
                     ProductRow {
+                        id: trendingRow
                         objectName: "trendingRow"
                         visible: screenState.trendingSection === HomeScreenState.Filled
-                        width: sections.width
+                        width: trendingRowSight.shown ? sections.width : 0
                         height: 248
                         model: screenState.trending
+                    }
+                    RowSight {
+                        id: trendingRowSight
+                        page: feed
+                        row: trendingRow
                     }
                 }
 
@@ -141,11 +153,17 @@ Page {
                         message: AppContext.translator.call("home.noServices")
                     }
                     ServiceRow {
+                        id: servicesRow
                         objectName: "servicesRow"
                         visible: screenState.servicesSection === HomeScreenState.Filled
-                        width: sections.width
+                        width: servicesRowSight.shown ? sections.width : 0
                         height: 188
                         model: screenState.services
+                    }
+                    RowSight {
+                        id: servicesRowSight
+                        page: feed
+                        row: servicesRow
                     }
                 }
 
@@ -187,6 +205,28 @@ Page {
                 }
             }
         }
+    }
+
+    // Whether any part of a horizontal row is in the feed's sight. Out of sight the row is 0 wide with
+    // no cache, so it builds no cards until it is scrolled to.
+    component RowSight: Binding {
+        id: sight
+
+        required property Flickable page
+        required property ListView row
+        readonly property real offset: {
+            void sight.page.contentHeight;
+            void sight.row.y;
+            void sight.row.parent.y;
+            return sight.row.mapToItem(sight.page.contentItem, 0, 0).y;
+        }
+        readonly property bool shown: sight.offset < sight.page.contentY + sight.page.height
+                                      && sight.offset + sight.row.height > sight.page.contentY
+
+        target: sight.row
+        property: "cacheBuffer"
+        value: 0
+        when: !sight.shown
     }
 
     // A section's title; "See all" opens search.
