@@ -2,8 +2,7 @@ import QtQuick
 
 // Places a list or grid view inside a page's Flickable without building every row. This item is as
 // tall as the view's whole content; the view covers only the part of it the page shows, scrolled to
-// match, so it makes the delegates of a screenful (plus its cache) whatever the number of rows, and
-// none while the whole item lies out of sight.
+// match, so it makes the delegates of a screenful (plus its cache) whatever the number of rows.
 //
 //   PageWindow { page: scroller; view: grid; width: parent.width
 //       GridView { id: grid; width: parent.width; model: ... } }
@@ -24,18 +23,13 @@ Item {
         void room.y;
         return room.mapToItem(room.page.contentItem, 0, 0).y;
     }
-    readonly property bool inSight: room.offset < room.page.contentY + room.page.height
-                                    && room.offset + room.height > room.page.contentY
-    // Wholly out of sight, the view is 0 high at the nearer end.
-    readonly property real shownHeight: room.inSight ? Math.min(room.height, room.page.height) : 0
+    readonly property real shownHeight: Math.min(room.height, room.page.height)
     readonly property real shownTop: Math.max(0, Math.min(room.page.contentY - room.offset,
                                                           room.height - room.shownHeight))
 
     Binding { target: room.view; property: "interactive"; value: false }
     Binding { target: room.view; property: "y"; value: room.shownTop }
     Binding { target: room.view; property: "height"; value: room.shownHeight }
-    // Out of sight, not even the cache ahead of the first rows.
-    Binding { target: room.view; property: "cacheBuffer"; value: 0; when: !room.inSight }
     Binding {
         target: room.view
         property: "contentY"
