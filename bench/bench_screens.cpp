@@ -8,7 +8,10 @@
 //
 // -v prints each request line. --passes N visits the whole table N times (default 1) and ends with
 // the growth of resident memory over the last pass. --only TEXT (repeatable) keeps the screens whose
-// name holds TEXT and leaves out the extras after the table. KAVRI_BENCH_BACKEND_URL points at another
+// name holds TEXT and leaves out the extras after the table. --trace prints, for each timed showing,
+// when the navigation returned and each phase of the frames drawn (sync, render, swap), then how many
+// cards, pictures, placeholders, icons and texts the window holds. With KAVRI_BENCH_QMLDEBUG set,
+// qmlprofiler can record the program (qmlprofiler -o out.qtd build/bin/bench_screens --only settings). KAVRI_BENCH_BACKEND_URL points at another
 // backend than the build's. The navigator's transitions are off, so the figures are the screen's own.
 // "Ready": the screen's root item is visible and laid out with its content: no Shimmer or Spinner,
 // no loader still loading; pictures (NetworkImage, whatever its objectName, and Image) may still be
@@ -42,6 +45,7 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QQmlDebuggingEnabler>
 #include <QQmlEngine>
 #include <QPropertyAnimation>
 #include <QQmlComponent>
@@ -53,6 +57,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -111,6 +116,7 @@ struct Options
 
 kavri::host::MainWindow *window = nullptr;
 std::shared_ptr<CountingTransport> counter;
+bool trace = false;
 int failures = 0;
 // Pictures the views fetched since the last take: over the network, and read from the disk cache.
 int picturesFetched = 0;
@@ -242,13 +248,44 @@ QCoro::Task<Shown> showAndTime(const QString &location, const char *objectName)
                 shownNs.compare_exchange_strong(none, clock.nsecsElapsed());
         },
         Qt::DirectConnection);
+    QList<QMetaObject::Connection> traces;
+    if (trace) {
+        for (auto [signal, name] : {std::pair{&QQuickWindow::beforeSynchronizing, "sync"},
+                                    std::pair{&QQuickWindow::afterSynchronizing, "synced"},
+                                    std::pair{&QQuickWindow::afterRendering, "rendered"},
+                                    std::pair{&QQuickWindow::frameSwapped, "swapped"}})
+            traces << QObject::connect(window, signal, window, [&clock, name = name] {
+                std::fprintf(stderr, "  %8.1f %s\n", clock.nsecsElapsed() / 1e6, name);
+            }, Qt::DirectConnection);
+        traces << QObject::connect(window, &QQuickWindow::beforeFrameBegin, window, [&clock] {
+            std::fprintf(stderr, "  %8.1f frame\n", clock.nsecsElapsed() / 1e6);
+        }, Qt::DirectConnection);
+    }
     clock.start();
     kavri::router::appRouter().go(location);
+    if (trace)
+        std::fprintf(stderr, "  %8.1f go returned\n", clock.nsecsElapsed() / 1e6);
     window->update();
     while (shownNs.load() < 0 && clock.elapsed() < 15000)
         co_await settle(1ms);
     QObject::disconnect(check);
     QObject::disconnect(swapped);
+    for (const QMetaObject::Connection &c : traces)
+        QObject::disconnect(c);
+    if (trace) {
+        QMap<QString, int> built;
+        std::function<void(QQuickItem *)> count = [&](QQuickItem *item) {
+            for (const char *file : {"ProductCard", "ProductGridCard", "ServiceCard", "Shimmer", "NetworkImage", "Icon",
+                                     "KavriText"})
+                if (isOfFile(item, file))
+                    ++built[QString::fromLatin1(file)];
+            for (QQuickItem *child : item->childItems())
+                count(child);
+        };
+        count(window->contentItem());
+        for (auto it = built.cbegin(); it != built.cend(); ++it)
+            std::fprintf(stderr, "  held %s: %d\n", qPrintable(it.key()), it.value());
+    }
     // The render thread may still be inside the slot above; let it finish before the locals go.
     co_await settle(50ms);
     Shown shown;
@@ -635,11 +672,14 @@ QCoro::Task<void> run(Options options)
 
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsSet("KAVRI_BENCH_QMLDEBUG"))
+        QQmlDebuggingEnabler::enableDebugging(true);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KavriBenchScreens"));
     Options options;
     QStringList arguments = QApplication::arguments().mid(1);
     options.verbose = arguments.removeAll(QStringLiteral("-v")) > 0;
+    trace = arguments.removeAll(QStringLiteral("--trace")) > 0;
     if (const qsizetype at = arguments.indexOf(QStringLiteral("--passes")); at >= 0 && at + 1 < arguments.size()) {
         options.passes = std::max(1, arguments.at(at + 1).toInt());
         arguments.remove(at, 2);

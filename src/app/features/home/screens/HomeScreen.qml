@@ -82,10 +82,16 @@ Page {
                         screen: screenState
                     }
                     ProductRow {
+                        id: recommendedRow
                         objectName: "recommendedRow"
-                        width: sections.width
+                        width: recommendedRowSight.shown ? sections.width : 0
                         height: 248
                         model: screenState.recommended
+                    }
+                    RowSight {
+                        id: recommendedRowSight
+                        page: feed
+                        row: recommendedRow
                     }
                 }
 
@@ -101,7 +107,7 @@ Page {
                     }
                     HorizontalShimmer {
                         objectName: "trendingShimmer"
-                        visible: screenState.trendingSection === HomeScreenState.Loading
+                        loading: screenState.trending !== null && screenState.trendingSection === HomeScreenState.Loading
                         rowHeight: 248
                     }
                     EmptySection {
@@ -111,11 +117,17 @@ Page {
                         message: AppContext.translator.call("home.empty")
                     }
                     ProductRow {
+                        id: trendingRow
                         objectName: "trendingRow"
                         visible: screenState.trendingSection === HomeScreenState.Filled
-                        width: sections.width
+                        width: trendingRowSight.shown ? sections.width : 0
                         height: 248
                         model: screenState.trending
+                    }
+                    RowSight {
+                        id: trendingRowSight
+                        page: feed
+                        row: trendingRow
                     }
                 }
 
@@ -131,7 +143,7 @@ Page {
                     }
                     HorizontalShimmer {
                         objectName: "servicesShimmer"
-                        visible: screenState.servicesSection === HomeScreenState.Loading
+                        loading: screenState.services !== null && screenState.servicesSection === HomeScreenState.Loading
                         rowHeight: 188
                     }
                     EmptySection {
@@ -141,11 +153,17 @@ Page {
                         message: AppContext.translator.call("home.noServices")
                     }
                     ServiceRow {
+                        id: servicesRow
                         objectName: "servicesRow"
                         visible: screenState.servicesSection === HomeScreenState.Filled
-                        width: sections.width
+                        width: servicesRowSight.shown ? sections.width : 0
                         height: 188
                         model: screenState.services
+                    }
+                    RowSight {
+                        id: servicesRowSight
+                        page: feed
+                        row: servicesRow
                     }
                 }
 
@@ -161,7 +179,8 @@ Page {
                     }
                     GridShimmer {
                         objectName: "justListedShimmer"
-                        visible: screenState.justListedSection === HomeScreenState.Loading
+                        loading: screenState.justListed !== null
+                                 && screenState.justListedSection === HomeScreenState.Loading
                         width: sections.width
                     }
                     // Empty: the header alone.
@@ -186,6 +205,28 @@ Page {
                 }
             }
         }
+    }
+
+    // Whether any part of a horizontal row is in the feed's sight. Out of sight the row is 0 wide with
+    // no cache, so it builds no cards until it is scrolled to.
+    component RowSight: Binding {
+        id: sight
+
+        required property Flickable page
+        required property ListView row
+        readonly property real offset: {
+            void sight.page.contentHeight;
+            void sight.row.y;
+            void sight.row.parent.y;
+            return sight.row.mapToItem(sight.page.contentItem, 0, 0).y;
+        }
+        readonly property bool shown: sight.offset < sight.page.contentY + sight.page.height
+                                      && sight.offset + sight.row.height > sight.page.contentY
+
+        target: sight.row
+        property: "cacheBuffer"
+        value: 0
+        when: !sight.shown
     }
 
     // A section's title; "See all" opens search.
@@ -333,17 +374,22 @@ Page {
         }
     }
 
+    // Placeholders exist only while their section loads. The sections are known once the state has
+    // made its lists; before that, none is built (and thrown away a moment later).
+
     // Four boxes as high as the row they stand for.
     component HorizontalShimmer: Row {
         id: rowShimmer
 
         property real rowHeight: 248
+        property bool loading
 
         x: 16
         spacing: 12
+        visible: rowShimmer.loading
 
         Repeater {
-            model: 4
+            model: rowShimmer.loading ? 4 : 0
             Shimmer {
                 width: 160
                 height: rowShimmer.rowHeight
@@ -357,13 +403,15 @@ Page {
         id: gridShimmer
 
         readonly property real cellWidth: (gridShimmer.width - 32 - 12) / 2
+        property bool loading
 
         leftPadding: 16
         columns: 2
         spacing: 12
+        visible: gridShimmer.loading
 
         Repeater {
-            model: 6
+            model: gridShimmer.loading ? 6 : 0
             Shimmer {
                 width: gridShimmer.cellWidth
                 height: gridShimmer.cellWidth / 0.72

@@ -53,8 +53,9 @@ void HomeScreenState::started()
     m_trendingWatch = c.listen(trendingProductsProvider, update);
     m_servicesWatch = c.listen(featuredServicesProvider, update);
     m_justListedWatch = c.listen(justListedProvider, update);
-    Q_EMIT listsChanged();
+    // The sections first: a view that sees the lists also sees what their sections show.
     updateSections();
+    Q_EMIT listsChanged();
 }
 
 QVariantList HomeScreenState::banners()

@@ -20,12 +20,6 @@ Page {
         page: root
     }
 
-    SettingsScreenState {
-        id: screenState
-        page: root
-        actions: accountActions
-    }
-
     header: KavriAppBar {
         title: screenState.title
         scrolledUnder: !scroller.atYBeginning
@@ -175,5 +169,13 @@ Page {
                 }
             }
         }
+    }
+
+    // Declared last, so it completes first (objects complete in the reverse order of their making):
+    // the rows are then built with their texts, not built empty and filled in a moment later.
+    SettingsScreenState {
+        id: screenState
+        page: root
+        actions: accountActions
     }
 }

@@ -1,21 +1,39 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Kavri
 
 // One row of a settings group: a plain tile or a switch tile, and only the kind its entry asks for.
-Loader {
+// Both kinds are declared here, so a row builds without looking up a file or relaying signals.
+Item {
     id: row
 
     required property SettingsEntry entry
     signal tapped()
     signal switched(bool value)
 
-    Component.onCompleted: row.setSource(row.entry.isSwitch ? "SettingsSwitchTile.qml" : "SettingsTile.qml",
-                                         {entry: row.entry})
+    property Item tile
 
-    Connections {
-        target: row.item
-        ignoreUnknownSignals: true
-        function onTapped() { row.tapped(); }
-        function onSwitched(value: bool) { row.switched(value); }
+    implicitHeight: row.tile ? row.tile.implicitHeight : 0
+    Component.onCompleted: row.tile = (row.entry.isSwitch ? switchTile : plainTile).createObject(row) as Item
+
+    Component {
+        id: plainTile
+
+        SettingsTile {
+            width: row.width
+            entry: row.entry
+            onTapped: row.tapped()
+        }
+    }
+    Component {
+        id: switchTile
+
+        SettingsSwitchTile {
+            width: row.width
+            entry: row.entry
+            onTapped: row.tapped()
+            onSwitched: value => row.switched(value)
+        }
     }
 }
