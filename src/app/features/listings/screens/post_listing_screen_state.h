@@ -68,6 +68,7 @@ public:
     explicit PostListingScreenState(QObject *parent = nullptr);
     ~PostListingScreenState() override;
 
+    bool canPost() const { return canSend(); }
     ui::KeyedListModel *photos() const { return m_photos; }
     QString photoCounter() const;
     int photoCount() const;

@@ -48,6 +48,7 @@ public:
     explicit CreatePropertyScreenState(QObject *parent = nullptr);
     ~CreatePropertyScreenState() override;
 
+    bool canPublish() const { return canSend(); }
     QString propertyType() const { return form().propertyType.value_or(QString()); }
     static QVariantList typeOptions();
     QString city() const { return form().city; }

@@ -39,6 +39,7 @@ public:
     explicit CreateServiceScreenState(QObject *parent = nullptr);
     ~CreateServiceScreenState() override;
 
+    bool canPublish() const { return canSend(); }
     QString keptTitle() const { return m_kept.title(); }
     QString keptDescription() const { return m_kept.description(); }
     QString keptPrice() const { return m_kept.price(); }
