@@ -1,42 +1,15 @@
 #include "shared/widgets/remote_image.h"
 
-#include <QBuffer>
-#include <QFutureWatcher>
-#include <QImageReader>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPainter>
-#include <QPainterPath>
 #include <QQmlEngine>
-#include <QQuickWindow>
 #include <QTimer>
-#include <QtConcurrent>
-
-#include <cmath>
 
 namespace kavri::shared {
 
 namespace {
 Q_LOGGING_CATEGORY(lcImages, "kavri.ui.images", QtWarningMsg)
-
-// Decodes at the smallest size that still fills `target` (phone photos are 12 MP), upright.
-QImage decode(QByteArray bytes, QSize target, bool cover)
-{
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    QSize natural = reader.size();
-    if (natural.isValid() && !target.isEmpty()) {
-        if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-            target.transpose();
-        const QSize scaled = natural.scaled(target, cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
-        if (scaled.width() < natural.width() && !scaled.isEmpty())
-            reader.setScaledSize(scaled);
-    }
-    return reader.read();
-}
 
 // Stops a reply still at work. One that has reported its failure is over (its finished() is on
 // the way): aborting it would report a second failure, which Qt warns about.
@@ -47,10 +20,7 @@ void abortRunning(QNetworkReply *reply)
 }
 } // namespace
 
-RemoteImage::RemoteImage(QQuickItem *parent) : QQuickPaintedItem(parent)
-{
-    setAntialiasing(true);
-}
+RemoteImage::RemoteImage(QQuickItem *parent) : PictureItem(parent) {}
 
 RemoteImage::~RemoteImage() { cancelReply(); }
 
@@ -71,11 +41,8 @@ void RemoteImage::setSource(const QUrl &source)
 
 void RemoteImage::setRadius(qreal radius)
 {
-    if (qFuzzyCompare(radius, m_radius))
-        return;
-    m_radius = radius;
-    emit shapeChanged();
-    update();
+    if (setRadiusValue(radius))
+        emit shapeChanged();
 }
 
 void RemoteImage::setTopCornersOnly(bool topOnly)
@@ -113,39 +80,8 @@ void RemoteImage::setCached(bool cached)
     emit cachedChanged();
 }
 
-void RemoteImage::componentComplete()
+void RemoteImage::load()
 {
-    QQuickPaintedItem::componentComplete();
-    scheduleLoad();
-}
-
-void RemoteImage::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
-{
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
-        scheduleLoad();
-}
-
-// Several changes in one turn (source, then size from the layout) make one fetch.
-void RemoteImage::scheduleLoad()
-{
-    if (m_loadScheduled)
-        return;
-    m_loadScheduled = true;
-    QMetaObject::invokeMethod(this, &RemoteImage::startLoad, Qt::QueuedConnection);
-}
-
-QSize RemoteImage::pixelTarget() const
-{
-    const qreal ratio = window() != nullptr ? window()->effectiveDevicePixelRatio() : 1.0;
-    return QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
-}
-
-void RemoteImage::startLoad()
-{
-    m_loadScheduled = false;
-    if (!isComponentComplete())
-        return;
     const QSize target = pixelTarget();
     // A resize within what was decoded needs nothing new.
     if (m_source == m_loadedSource && m_status == Ready && target.width() <= m_decodedFor.width()
@@ -154,7 +90,7 @@ void RemoteImage::startLoad()
     if (m_source == m_loadedSource && m_status == Error)
         return;
     cancelReply();
-    ++m_generation;
+    newGeneration();
     if (m_source != m_loadedSource) {
         m_image = QImage();
         update();
@@ -187,14 +123,14 @@ void RemoteImage::startLoad()
             abortRunning(reply);
     });
     QTimer::singleShot(m_timeout, reply, [reply] { abortRunning(reply); });
-    const quint64 generation = m_generation;
+    const quint64 generation = this->generation();
     connect(reply, &QNetworkReply::finished, this, [this, reply, generation, target] { finish(reply, generation, target); });
 }
 
 void RemoteImage::finish(QNetworkReply *reply, quint64 generation, QSize target)
 {
     reply->deleteLater();
-    if (generation != m_generation)
+    if (generation != this->generation())
         return;
     m_reply = nullptr;
     if (reply->error() != QNetworkReply::NoError) {
@@ -202,12 +138,7 @@ void RemoteImage::finish(QNetworkReply *reply, quint64 generation, QSize target)
         fail();
         return;
     }
-    auto *watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, generation, target] {
-        watcher->deleteLater();
-        if (generation != m_generation)
-            return;
-        QImage image = watcher->result();
+    decodeLater(reply->readAll(), target, [this, target](QImage image) {
         if (image.isNull()) {
             qCDebug(lcImages) << "undecodable" << m_source;
             fail();
@@ -218,7 +149,6 @@ void RemoteImage::finish(QNetworkReply *reply, quint64 generation, QSize target)
         setStatus(Ready);
         update();
     });
-    watcher->setFuture(QtConcurrent::run(decode, reply->readAll(), target, m_cover));
 }
 
 void RemoteImage::fail()
@@ -246,39 +176,6 @@ void RemoteImage::cancelReply()
         abortRunning(reply);
         reply->deleteLater();
     }
-}
-
-void RemoteImage::paint(QPainter *painter)
-{
-    if (m_image.isNull() || width() <= 0 || height() <= 0)
-        return;
-    const qreal w = width(), h = height();
-    const qreal iw = m_image.width(), ih = m_image.height();
-    const qreal scale = m_cover ? std::max(w / iw, h / ih) : std::min(w / iw, h / ih);
-    const QRectF drawn((w - iw * scale) / 2, (h - ih * scale) / 2, iw * scale, ih * scale);
-    const QRectF area = drawn.intersected(QRectF(0, 0, w, h));
-    const qreal r = std::min({m_radius, area.width() / 2, area.height() / 2});
-    QPainterPath path;
-    if (r <= 0) {
-        path.addRect(area);
-    } else if (m_topOnly) {
-        path.moveTo(area.left(), area.bottom());
-        path.lineTo(area.left(), area.top() + r);
-        path.arcTo(QRectF(area.left(), area.top(), 2 * r, 2 * r), 180, -90);
-        path.lineTo(area.right() - r, area.top());
-        path.arcTo(QRectF(area.right() - 2 * r, area.top(), 2 * r, 2 * r), 90, -90);
-        path.lineTo(area.right(), area.bottom());
-        path.closeSubpath();
-    } else {
-        path.addRoundedRect(area, r, r);
-    }
-    QBrush brush(m_image);
-    QTransform transform;
-    transform.translate(drawn.x(), drawn.y());
-    transform.scale(scale, scale);
-    brush.setTransform(transform);
-    painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    painter->fillPath(path, brush);
 }
 
 } // namespace kavri::shared

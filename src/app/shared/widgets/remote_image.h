@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QImage>
+#include "shared/widgets/picture_item.h"
+
 #include <QPointer>
-#include <QQuickPaintedItem>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -12,9 +12,9 @@ namespace kavri::shared {
 
 // A picture fetched over http(s) through the engine's network manager (and so its disk cache),
 // decoded off the UI thread at the size it is shown, drawn cropped to cover (or fitted) with
-// rounded corners. Failures only change `status`: nothing is printed, unlike QML's Image.
+// rounded corners (PictureItem). Failures only change `status`: nothing is printed, unlike QML's Image.
 // Addresses come from other users' rows, so any scheme but http and https is refused unfetched.
-class RemoteImage : public QQuickPaintedItem
+class RemoteImage : public kavri::shared::PictureItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -39,7 +39,7 @@ public:
 
     QUrl source() const { return m_source; }
     void setSource(const QUrl &source);
-    qreal radius() const { return m_radius; }
+    qreal radius() const { return radiusValue(); }
     void setRadius(qreal radius);
     bool topCornersOnly() const { return m_topOnly; }
     void setTopCornersOnly(bool topOnly);
@@ -50,9 +50,6 @@ public:
     bool cached() const { return m_cached; }
     void setCached(bool cached);
     Status status() const { return m_status; }
-    QSize decodedSize() const { return m_image.size(); }
-
-    void paint(QPainter *painter) override;
 
 Q_SIGNALS:
     void sourceChanged();
@@ -62,31 +59,21 @@ Q_SIGNALS:
     void statusChanged();
 
 protected:
-    void componentComplete() override;
-    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void load() override;
 
 private:
-    void scheduleLoad();
-    void startLoad();
     void finish(QNetworkReply *reply, quint64 generation, QSize target);
     void fail();
     void setStatus(Status status);
     void cancelReply();
-    QSize pixelTarget() const;
 
     QUrl m_source;
     QUrl m_loadedSource;
     QSize m_decodedFor;
-    qreal m_radius = 0;
-    bool m_topOnly = false;
-    bool m_cover = true;
     int m_timeout = 30000;
     bool m_cached = true;
     Status m_status = Null;
-    QImage m_image;
     QPointer<QNetworkReply> m_reply;
-    quint64 m_generation = 0;
-    bool m_loadScheduled = false;
 };
 
 } // namespace kavri::shared

@@ -6,6 +6,7 @@
 
 #include "core/platform/image_picker.h"
 #include "core/state/state.h"
+#include "shared/posting/posting_form.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -18,7 +19,7 @@ namespace kavri::listings {
 
 // One immutable value of the posting form. A default-made value is the initial form: empty texts,
 // "USD", "Used", no category, no photos, nothing running, no error.
-class PostListingState
+class PostListingState : public posting::PostingFields
 {
 public:
     // Each field that is given replaces its value; `copyWith` can set a category or an error but
@@ -39,16 +40,11 @@ public:
         std::optional<QString> error;
     };
 
-    PostListingState() = default;
+    PostListingState() : PostingFields(QStringLiteral("USD")) {}
 
-    const std::optional<qint64> &categoryId() const { return m_categoryId; }
     const QString &categoryName() const { return m_categoryName; }
     // In the order picked; the first is the cover.
     const QList<platform::PickedFile> &images() const { return m_images; }
-    const QString &title() const { return m_title; }
-    const QString &description() const { return m_description; }
-    const QString &price() const { return m_price; }
-    const QString &currency() const { return m_currency; }
     const QString &condition() const { return m_condition; }
     const QString &location() const { return m_location; }
     // Nothing changes these two: listings are posted without either.
@@ -56,29 +52,18 @@ public:
     bool deliveryAvailable() const { return false; }
     // As typed; blank means the stock is not tracked.
     const QString &stock() const { return m_stock; }
-    bool isSubmitting() const { return m_isSubmitting; }
-    // The text of the last failed post, until the form is reset.
-    const std::optional<QString> &error() const { return m_error; }
 
-    // A category, a photo, a title of 3 or more characters without the blanks around it, and a
-    // price text that is not empty (taken as it is).
+    // The fields every posting form needs, and a photo.
     bool isValid() const;
 
     PostListingState copyWith(const Changes &changes) const;
 
 private:
-    std::optional<qint64> m_categoryId;
     QString m_categoryName;
     QList<platform::PickedFile> m_images;
-    QString m_title;
-    QString m_description;
-    QString m_price;
-    QString m_currency = QStringLiteral("USD");
     QString m_condition = QStringLiteral("Used");
     QString m_location;
     QString m_stock;
-    bool m_isSubmitting = false;
-    std::optional<QString> m_error;
 };
 
 // The currencies and conditions the form offers, in the order shown.
@@ -90,17 +75,11 @@ const QStringList &postConditions();
 std::optional<qint64> stockQuantityOf(const QString &stock);
 
 // Owns the posting form. The setters take their text as given (no trimming, no checks).
-class PostListingNotifier : public state::Notifier<PostListingState>
+class PostListingNotifier : public posting::PostingNotifier<PostListingState>
 {
 public:
     static constexpr int kMaxImages = 10;
 
-    PostListingState build() override;
-
-    void setTitle(const QString &title);
-    void setDescription(const QString &description);
-    void setPrice(const QString &price);
-    void setCurrency(const QString &currency);
     void setCondition(const QString &condition);
     void setLocation(const QString &location);
     void setStock(const QString &stock);
@@ -109,17 +88,13 @@ public:
     void addImage(const platform::PickedFile &file);
     // Drops the photo at `index` (the ones after it move up); an index outside the list does nothing.
     void removeImage(int index);
-    void reset();
 
     // Posts the listing with the values of this moment. False at once (nothing changed) when the
     // form is not valid. On success the home feed's lists and the user's own listings load again
     // and the form is reset, also when its screen has gone meanwhile. A failure ends in false with
     // its text in `error` and every value kept; what the backend had stored of the listing is
     // removed by the repository first. A user change while it runs leaves the new user's form alone.
-    QCoro::Task<bool> submit();
-
-private:
-    void change(const PostListingState::Changes &changes);
+    QCoro::Task<bool> submit() override;
 };
 
 inline const state::NotifierProvider<PostListingNotifier> postListingProvider{QStringLiteral("postListingProvider"),

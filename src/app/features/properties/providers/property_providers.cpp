@@ -106,6 +106,17 @@ void CreatePropertyNotifier::setBathrooms(std::optional<int> count)
     change({.bathrooms = count, .clearBathrooms = !count.has_value()});
 }
 
+posting::FormView viewOf(const CreatePropertyState &form)
+{
+    return posting::FormView{.valid = form.isValid(),
+                             .submitting = form.isSubmitting,
+                             .title = form.title,
+                             .description = form.description,
+                             .price = form.price,
+                             .currency = form.currency,
+                             .error = form.error};
+}
+
 void CreatePropertyNotifier::reset()
 {
     setState(CreatePropertyState{});

@@ -9,6 +9,7 @@
 #include "data/models/property.h"
 #include "data/models/review.h"
 #include "data/repositories/properties_repository.h"
+#include "shared/posting/posting_form.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -91,28 +92,31 @@ struct CreatePropertyState
     bool operator==(const CreatePropertyState &) const = default;
 };
 
-class CreatePropertyNotifier : public state::Notifier<CreatePropertyState>
+// The form as the posting screen shows it.
+posting::FormView viewOf(const CreatePropertyState &form);
+
+class CreatePropertyNotifier : public state::Notifier<CreatePropertyState>, public posting::PostingEditor
 {
 public:
     CreatePropertyState build() override { return {}; }
 
     void setType(const QString &value);
-    void setTitle(const QString &text);
-    void setDescription(const QString &text);
-    void setPrice(const QString &text);
-    void setCurrency(const QString &code);
+    void setTitle(const QString &text) override;
+    void setDescription(const QString &text) override;
+    void setPrice(const QString &text) override;
+    void setCurrency(const QString &code) override;
     void setCity(const QString &text);
     void setCountry(const QString &text);
     void setAddress(const QString &text);
     void setBedrooms(std::optional<int> count);
     void setBathrooms(std::optional<int> count);
-    void reset();
+    void reset() override;
 
     // Publishes the form: false without a change when it is not valid; otherwise inserts the row
     // and loads the user's properties and the feed again. A failure keeps every value and its text
     // becomes the error. A publish that ends after the signed-in user changed leaves the new user's
     // form alone.
-    QCoro::Task<bool> submit();
+    QCoro::Task<bool> submit() override;
 
 private:
     void change(const CreatePropertyState::Changes &changes) { setState(state().copyWith(changes)); }

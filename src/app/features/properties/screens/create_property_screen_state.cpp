@@ -3,15 +3,20 @@
 #include "core/router/app_router.h"
 #include "core/ui/app_context.h"
 #include "core/ui/message_bars.h"
-#include "features/properties/providers/property_providers.h"
+
+#include <QVariantMap>
 
 namespace kavri::properties {
 
+namespace {
+
+const posting::KeptForm<CreatePropertyNotifier> kKeptForm{createPropertyProvider};
+
+} // namespace
+
 QString publishFailureMessage(const std::optional<QString> &error)
 {
-    if (error && error->contains(QLatin1String("Not authenticated")))
-        return QStringLiteral("Please log in to post a property.");
-    return QStringLiteral("Could not post property: ") + (error ? *error : QStringLiteral("please try again"));
+    return posting::failureMessage(error, QStringLiteral("property"));
 }
 
 QString countText(std::optional<int> count)
@@ -19,11 +24,14 @@ QString countText(std::optional<int> count)
     return count ? QString::number(*count) : QStringLiteral("—");
 }
 
-CreatePropertyScreenState::CreatePropertyScreenState(QObject *parent) : ScreenState(parent) {}
+CreatePropertyScreenState::CreatePropertyScreenState(QObject *parent)
+    : posting::PostingScreenState(parent, {&kKeptForm, CreatePropertyState::currencies(), &publishFailureMessage})
+{
+}
 
 CreatePropertyScreenState::~CreatePropertyScreenState() = default;
 
-void CreatePropertyScreenState::started()
+void CreatePropertyScreenState::opened()
 {
     m_form = container().listen(createPropertyProvider, this, &CreatePropertyScreenState::formChanged);
     // Another account starts from its own (empty) form: the fields show it.
@@ -42,24 +50,9 @@ CreatePropertyState CreatePropertyScreenState::form() const
     return isAttached() ? container().read(createPropertyProvider) : CreatePropertyState{};
 }
 
-QString CreatePropertyScreenState::propertyType() const { return form().propertyType.value_or(QString()); }
-QString CreatePropertyScreenState::title() const { return form().title; }
-QString CreatePropertyScreenState::description() const { return form().description; }
-QString CreatePropertyScreenState::price() const { return form().price; }
-QString CreatePropertyScreenState::currency() const { return form().currency; }
-int CreatePropertyScreenState::currencyIndex() const { return int(currencies().indexOf(form().currency)); }
-QString CreatePropertyScreenState::city() const { return form().city; }
-QString CreatePropertyScreenState::country() const { return form().country; }
-QString CreatePropertyScreenState::address() const { return form().address; }
-QString CreatePropertyScreenState::bedroomsText() const { return countText(form().bedrooms); }
-QString CreatePropertyScreenState::bathroomsText() const { return countText(form().bathrooms); }
-bool CreatePropertyScreenState::valid() const { return form().isValid(); }
-bool CreatePropertyScreenState::submitting() const { return form().isSubmitting; }
-
-bool CreatePropertyScreenState::canPublish() const
+CreatePropertyNotifier &CreatePropertyScreenState::notifier() const
 {
-    const CreatePropertyState state = form();
-    return state.isValid() && !state.isSubmitting;
+    return container().read(createPropertyProvider.notifier);
 }
 
 QVariantList CreatePropertyScreenState::typeOptions()
@@ -72,67 +65,45 @@ QVariantList CreatePropertyScreenState::typeOptions()
     return options;
 }
 
-QStringList CreatePropertyScreenState::currencies()
-{
-    return CreatePropertyState::currencies();
-}
-
-#define KAVRI_FORM_SETTER(name)                                                                                       \
-    void CreatePropertyScreenState::name(const QString &text)                                                         \
-    {                                                                                                                 \
-        if (isAttached())                                                                                             \
-            container().read(createPropertyProvider.notifier).name(text);                                             \
-    }
-KAVRI_FORM_SETTER(setType)
-KAVRI_FORM_SETTER(setTitle)
-KAVRI_FORM_SETTER(setDescription)
-KAVRI_FORM_SETTER(setPrice)
-KAVRI_FORM_SETTER(setCurrency)
-KAVRI_FORM_SETTER(setCity)
-KAVRI_FORM_SETTER(setCountry)
-KAVRI_FORM_SETTER(setAddress)
-#undef KAVRI_FORM_SETTER
-
-void CreatePropertyScreenState::bedroomsUp()
+void CreatePropertyScreenState::setType(const QString &value)
 {
     if (isAttached())
-        container().read(createPropertyProvider.notifier).setBedrooms(CreatePropertyState::countUp(form().bedrooms));
+        notifier().setType(value);
 }
 
-void CreatePropertyScreenState::bedroomsDown()
+void CreatePropertyScreenState::setCity(const QString &text)
 {
     if (isAttached())
-        container().read(createPropertyProvider.notifier).setBedrooms(CreatePropertyState::countDown(form().bedrooms));
+        notifier().setCity(text);
 }
 
-void CreatePropertyScreenState::bathroomsUp()
+void CreatePropertyScreenState::setCountry(const QString &text)
 {
     if (isAttached())
-        container().read(createPropertyProvider.notifier).setBathrooms(CreatePropertyState::countUp(form().bathrooms));
+        notifier().setCountry(text);
 }
 
-void CreatePropertyScreenState::bathroomsDown()
+void CreatePropertyScreenState::setAddress(const QString &text)
 {
     if (isAttached())
-        container().read(createPropertyProvider.notifier).setBathrooms(CreatePropertyState::countDown(form().bathrooms));
+        notifier().setAddress(text);
 }
 
-void CreatePropertyScreenState::submit()
+void CreatePropertyScreenState::stepBedrooms(Step step)
 {
-    if (!isAttached() || !canPublish())
-        return;
-    launch(runSubmit());
+    if (isAttached())
+        notifier().setBedrooms(step(form().bedrooms));
 }
 
-QCoro::Task<void> CreatePropertyScreenState::runSubmit()
+void CreatePropertyScreenState::stepBathrooms(Step step)
 {
-    CreatePropertyNotifier &notifier = container().read(createPropertyProvider.notifier);
-    const bool published = co_await guard(notifier.submit());
-    if (!published) {
-        messages().show(ui::MessageBar::failure(publishFailureMessage(form().error)));
-        co_return;
-    }
-    notifier.reset();
+    if (isAttached())
+        notifier().setBathrooms(step(form().bathrooms));
+}
+
+void CreatePropertyScreenState::posted(posting::PostingEditor &form)
+{
+    form.reset();
     emit fieldsLoaded();
     messages().show(ui::MessageBar::success(QStringLiteral("Property listed!")).withIcon(QStringLiteral("check_circle")));
     router().go(QStringLiteral("/home"));
