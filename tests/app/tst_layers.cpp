@@ -219,14 +219,13 @@ private slots:
         QVERIFY2(offences.isEmpty(), qPrintable(offences.join(QLatin1Char('\n'))));
     }
 
-    // A view uses the views and C++ types of its own layer and those below, as its C++ does. Which part
-    // of another feature a view uses is not checked: the product form's DigitsOnlyValidator (a
-    // screen's file) serves the service and property forms too.
+    // A view uses the views and C++ types of its own layer and those below, as its C++ does, and of
+    // another feature only its public parts.
     void viewsUseOnlyWhatIsBelowThem()
     {
         const QList<Include> uses = qmlTypeUses();
         QVERIFY(uses.size() > 100);
-        const QStringList offences = layerOffences(uses, false);
+        const QStringList offences = layerOffences(uses);
         for (const QString &offence : offences)
             qWarning().noquote() << offence;
         QVERIFY2(offences.isEmpty(), qPrintable(offences.join(QLatin1Char('\n'))));

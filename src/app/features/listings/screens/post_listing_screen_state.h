@@ -3,6 +3,7 @@
 #include "core/platform/image_picker.h"
 #include "core/state/state.h"
 #include "core/ui/provider_list_model.h"
+#include "shared/posting/digits_only_validator.h"
 #include "shared/posting/picked_photos.h"
 #include "shared/posting/posting_screen_state.h"
 
@@ -22,23 +23,11 @@ namespace kavri::listings {
 class PostListingState;
 class PostListingNotifier;
 
-// The digits of `text` in their order; everything else dropped ("1,500" gives "1500").
-QString digitsOnly(const QString &text);
+using posting::digitsOnly;
 
 // The red bar's text after a failed post: the sign-in hint when the failure says nobody is signed
 // in, else the failure's text (or "please try again" without one) after "Could not post listing: ".
 QString postFailureMessage(const std::optional<QString> &error);
-
-// Lets only digits into a text field, from the keyboard and from pasted text alike: anything else is
-// dropped from the input instead of refusing it whole, so "1,500" pasted reads "1500".
-class DigitsOnlyValidator : public QValidator
-{
-    Q_OBJECT
-    QML_ELEMENT
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &position) const override;
-};
 
 // The form that posts a product listing, over the kept posting form (postListingProvider). Every
 // field shows what the kept form holds, the five texts included, so what a post sends is what the
