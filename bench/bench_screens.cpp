@@ -639,7 +639,7 @@ QCoro::Task<void> run(Options options)
         co_await counter->idle(500ms);
         counter->take();
         afterPass << residentKb();
-        std::printf("RSS after pass %d: %ld kB\n", pass, afterPass.last());
+        std::printf("RSS after pass %d: %ld kB (%s)\n", pass, afterPass.last(), qPrintable(residentParts()));
         std::fflush(stdout);
     }
 

@@ -16,12 +16,14 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLibraryInfo>
+#include <QPointer>
 #include <QTranslator>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QThreadPool>
 
 #include <cstdio>
@@ -73,6 +75,14 @@ void prepareUiLayer(QQmlEngine *engine)
     ui::CachingNetworkFactory::install(engine);
 }
 
+// The host's window builds its scene graph anew on request (MainWindow::renewSceneGraph), which lets
+// the renderer's pooled buffers go; other windows (tests) are left alone.
+void renewSceneGraph(QQuickWindow *window)
+{
+    if (window != nullptr && window->metaObject()->indexOfMethod("renewSceneGraph()") >= 0)
+        QMetaObject::invokeMethod(window, "renewSceneGraph");
+}
+
 void startViewTree(kavri::engine::EngineHost *host)
 {
     // The router comes with the first build of the root view; it follows auth events from here on.
@@ -92,7 +102,10 @@ void startViewTree(kavri::engine::EngineHost *host)
     QObject::connect(host->rootItem(), &QQuickItem::widthChanged, item, fit);
     QObject::connect(host->rootItem(), &QQuickItem::heightChanged, item, fit);
     fit();
-    // What a page frees when it leaves goes back to the system once the user has settled.
+    // Each change of pages renews the window's scene graph, so the renderer's pools hold no more than
+    // what has been drawn since; what a page frees goes back to the system once the user has settled.
+    QPointer<QQuickWindow> window(host->window());
+    QObject::connect(&router::appRouter(), &router::AppRouter::pagesChanged, item, [window] { renewSceneGraph(window); });
     auto *heapReturn = new platform::HeapReturn(std::chrono::milliseconds(300), {}, &router::appRouter());
     QObject::connect(&router::appRouter(), &router::AppRouter::pagesChanged, heapReturn,
                      &platform::HeapReturn::changed);

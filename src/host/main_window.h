@@ -4,6 +4,7 @@
 
 #include <QQuickWindow>
 
+#include <atomic>
 #include <memory>
 
 namespace kavri::host {
@@ -24,12 +25,17 @@ public:
     // The window's frame as the program defines it before anything is shown.
     static QRect initialFrame();
 
+    // Builds the scene graph anew on the next frame: every node and the renderer with the buffers it
+    // pooled. Called by name (App does not know this class) once a change of content has settled.
+    Q_INVOKABLE void renewSceneGraph();
+
 private:
     void setUp();
 
     QString m_appLibrary;
     std::unique_ptr<kavri::engine::EngineView> m_view;
     bool m_appFailed = false;
+    std::atomic<bool> m_renewalPending = false;
 };
 
 } // namespace kavri::host
