@@ -49,7 +49,7 @@ Page {
             dark: root.dark
         }
         Gap { size: 20 }
-        PropertyDetailsCard {
+        PropertyFormDetailsCard {
             id: details
             width: form.columnWidth
             screenState: screenState
